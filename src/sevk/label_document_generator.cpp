@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <format>
+#include <fmt/format.h>
 #include <system_error>
 
 #include "platform/files.hpp"
@@ -55,7 +55,7 @@ LabelColumns resolve_columns(const std::vector<std::string>& headers) {
 }
 
 std::string column_text(const std::optional<std::size_t>& column) {
-    return column ? std::format("Some({})", *column) : std::string("None");
+    return column ? fmt::format("Some({})", *column) : std::string("None");
 }
 
 // Headings in list notation: ["EAN CODE", "SN", ...], at most the first 20.
@@ -88,7 +88,7 @@ const Cell* cell_at(const platform::Row& row, const std::optional<std::size_t>& 
 std::string label_file_name(std::string_view stok, std::uint32_t package, std::uint32_t count) {
     std::string safe(stok);
     std::replace_if(safe.begin(), safe.end(), [](char c) { return c == '\\' || c == '/' || c == ':'; }, '_');
-    return std::format("{}_{}_{}.docx", safe, package, count);
+    return fmt::format("{}_{}_{}.docx", safe, package, count);
 }
 
 struct Run {
@@ -107,7 +107,7 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
     const auto headers = row_display_texts(range.rows.front());
     const LabelColumns columns = resolve_columns(headers);
     if (!columns.ean || !columns.sn || !columns.code || !columns.name || !columns.stok || !columns.paket) {
-        run.skipped_sheets += std::format(
+        run.skipped_sheets += fmt::format(
             "Sayfa '{}' atlandı — eksik sütunlar: EAN={} SN={} CODE={} NAME={} STOK={} PAKET={}. "
             "Başlıklar: {}\n",
             sheet_name, column_text(columns.ean), column_text(columns.sn), column_text(columns.code),
@@ -136,7 +136,7 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
             if (run.processed > 0) return {};
         }
         for (std::uint32_t i = 1; i <= packages; ++i) {
-            const std::string pkg = std::format("{} / {}", i, packages);
+            const std::string pkg = fmt::format("{} / {}", i, packages);
             const std::string document = fill_label_document(ean, pkg, sn, code, name, stok, run.test);
             if (auto written = write_label_file(run.folder, label_file_name(stok, i, packages), run.entries,
                                                 document);
@@ -221,14 +221,16 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     if (auto created = platform::create_folders(cikanKlasor); !created)
         return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
 
-    Run run{.folder = cikanKlasor, .test = test};
+    Run run;
+    run.folder = cikanKlasor;
+    run.test = test;
     auto entries = read_template_entries();
     if (!entries) return std::unexpected(entries.error());
     run.entries = std::move(*entries);
 
     auto workbook = platform::Workbook::open(native_path(sevkDosya));
     if (!workbook)
-        return std::unexpected(std::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
+        return std::unexpected(fmt::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
 
     const auto& sheets = workbook->sheet_names();
     for (std::size_t index = 0; index < sheets.size(); ++index) {
@@ -245,7 +247,7 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     }
 
     std::string summary =
-        std::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",
+        fmt::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",
                     run.processed, run.records.size(), run.skipped, cikanKlasor);
     if (!run.skipped_sheets.empty())
         summary += "\n\n--- Atlanan Sayfalar ---\n" + run.skipped_sheets;

@@ -1,7 +1,7 @@
 // Registers the shipment merge and label document commands with the bridge.
 #include "sevk/shipment_commands.hpp"
 
-#include <format>
+#include <fmt/format.h>
 
 #include "lib/bridge.hpp"
 #include "platform/files.hpp"
@@ -15,15 +15,15 @@ std::expected<ShipmentResult, std::string> tevo_sevk_olustur(const std::vector<s
     if (dosyalar.empty()) return std::unexpected("Lutfen en az bir TedarikciSiparisi_*.xlsx dosyasi secin.");
     for (const auto& path : dosyalar)
         if (!platform::path_exists(path))
-            return std::unexpected(std::format("Secilen TEVO siparis dosyasi bulunamadi.\nDosya: {}", path));
+            return std::unexpected(fmt::format("Secilen TEVO siparis dosyasi bulunamadi.\nDosya: {}", path));
 
     const auto outcome = merge_supplier_orders(dosyalar, cikanDizin);
     if (!outcome) return std::unexpected(outcome.error());
     ShipmentResult result;
     result.mesaj = outcome->duplicates > 0
-                       ? std::format("{} TEVO sipariş dosyası eklendi, {} mükerrer atlandı", outcome->merged,
+                       ? fmt::format("{} TEVO sipariş dosyası eklendi, {} mükerrer atlandı", outcome->merged,
                                      outcome->duplicates)
-                       : std::format("{} TEVO sipariş dosyası birleştirildi", outcome->merged);
+                       : fmt::format("{} TEVO sipariş dosyası birleştirildi", outcome->merged);
     result.cikan_dosya = outcome->output_path;
     result.toplam_dosya = outcome->merged;
     return result;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <format>
+#include <fmt/format.h>
 
 #include "platform/files.hpp"
 #include "platform/local_time.hpp"
@@ -48,7 +48,7 @@ std::string shipment_file_path(std::string_view folder) {
     const std::string stem = "tevo_" + platform::local_now().date.compact();
     std::string candidate = platform::join(folder, stem + ".xlsx");
     for (std::uint64_t counter = 1; platform::path_exists(candidate); ++counter)
-        candidate = platform::join(folder, std::format("{}_{}.xlsx", stem, counter));
+        candidate = platform::join(folder, fmt::format("{}_{}.xlsx", stem, counter));
     return candidate;
 }
 
@@ -93,10 +93,10 @@ std::expected<MergeOutcome, std::string> merge_supplier_orders(const std::vector
         }
 
         auto workbook = platform::Workbook::open(native_path(path));
-        if (!workbook) return std::unexpected(std::format("Dosya açılamadı: {} - {}", path, workbook.error()));
-        if (workbook->sheet_names().empty()) return std::unexpected(std::format("Sayfa bulunamadı: {}", path));
+        if (!workbook) return std::unexpected(fmt::format("Dosya açılamadı: {} - {}", path, workbook.error()));
+        if (workbook->sheet_names().empty()) return std::unexpected(fmt::format("Sayfa bulunamadı: {}", path));
         auto range = workbook->range(0);
-        if (!range) return std::unexpected(std::format("Sayfa okunamadı: {} - {}", path, range.error()));
+        if (!range) return std::unexpected(fmt::format("Sayfa okunamadı: {} - {}", path, range.error()));
 
         // The supplier's heading row is skipped; columns are taken by position only.
         SupplierOrder order{.order_number = order_number, .rows = {}};
