@@ -1,8 +1,11 @@
 #include "sevk/label_document_generator.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <fmt/format.h>
 #include <system_error>
 
@@ -91,11 +94,19 @@ std::string label_file_name(std::string_view stok, std::uint32_t package, std::u
     return fmt::format("{}_{}_{}.docx", safe, package, count);
 }
 
+// A label and how many times it is printed; the copies are only multiplied out in labels.json, so a
+// huge quantity costs file size, not memory.
+struct LabelCopies {
+    LabelRecord record;
+    std::uint32_t copies = 1;
+};
+
 struct Run {
     std::string_view folder;
     bool test = false;
     std::vector<TemplateEntry> entries;
-    std::vector<LabelRecord> records;
+    std::vector<LabelCopies> records;
+    std::uint64_t labels_made = 0;
     std::uint32_t processed = 0;
     std::uint32_t skipped = 0;
     std::string skipped_sheets;
@@ -142,12 +153,55 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
                                                 document);
                 !written)
                 return written;
-            for (std::uint32_t copy = 0; copy < copies; ++copy)
-                run.records.push_back(LabelRecord{ean, pkg, sn, code, name, stok, run.test});
+            run.records.push_back({LabelRecord{ean, pkg, sn, code, name, stok, run.test}, copies});
+            run.labels_made += copies;
         }
         ++run.processed;
         if (run.test) return {};
     }
+    return {};
+}
+
+// One record in the pretty layout of the list: the object indented by two spaces.
+std::expected<std::string, std::string> pretty_record(const LabelRecord& record) {
+    std::string text;
+    try {
+        text = nlohmann::ordered_json(record).dump(2);
+    } catch (const nlohmann::json::exception& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+    std::string indented = "  ";
+    for (char c : text) {
+        indented += c;
+        if (c == '\n') indented += "  ";  // strings carry line feeds escaped, so these are layout
+    }
+    return indented;
+}
+
+// labels.json: every record as many times as it is printed, "[", "]" on lines of their own.
+std::expected<void, std::string> write_labels_json(const Run& run) {
+    std::vector<std::string> texts;
+    texts.reserve(run.records.size());
+    for (const auto& label : run.records) {
+        auto text = pretty_record(label.record);
+        if (!text) return std::unexpected("Barkod yazdirma verisi hazirlanamadi: " + text.error());
+        texts.push_back(std::move(*text));
+    }
+    const auto saving_failed = [] {
+        return std::unexpected(std::string("Barkod yazdirma verisi kaydedilemedi: ") + std::strerror(errno));
+    };
+    std::ofstream out(native_path(platform::join(run.folder, "labels.json")), std::ios::binary | std::ios::trunc);
+    if (!out) return saving_failed();
+    out << '[';
+    bool first = true;
+    for (std::size_t i = 0; i < texts.size() && out; ++i)
+        for (std::uint32_t copy = 0; copy < run.records[i].copies && out; ++copy) {
+            out << (first ? "\n" : ",\n") << texts[i];
+            first = false;
+        }
+    out << "\n]";
+    out.close();
+    if (!out) return saving_failed();
     return {};
 }
 
@@ -239,16 +293,12 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
         if (auto done = label_sheet(run, sheets[index], *range); !done) return std::unexpected(done.error());
     }
 
-    if (!run.records.empty()) {
-        const auto json = labels_json_text(run.records);
-        if (!json) return std::unexpected("Barkod yazdirma verisi hazirlanamadi: " + json.error());
-        if (auto saved = platform::write_text_file(platform::join(cikanKlasor, "labels.json"), *json); !saved)
-            return std::unexpected("Barkod yazdirma verisi kaydedilemedi: " + saved.error());
-    }
+    if (run.labels_made > 0)
+        if (auto saved = write_labels_json(run); !saved) return std::unexpected(saved.error());
 
     std::string summary =
         fmt::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",
-                    run.processed, run.records.size(), run.skipped, cikanKlasor);
+                    run.processed, run.labels_made, run.skipped, cikanKlasor);
     if (!run.skipped_sheets.empty())
         summary += "\n\n--- Atlanan Sayfalar ---\n" + run.skipped_sheets;
     else if (run.processed == 0 && run.skipped == 0)

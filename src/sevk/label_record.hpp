@@ -2,7 +2,6 @@
 // and direct printing reads.
 #pragma once
 
-#include <expected>
 #include <string>
 #include <vector>
 
@@ -37,16 +36,6 @@ inline void from_json(const nlohmann::ordered_json& json, LabelRecord& record) {
     json.at("name").get_to(record.name);
     json.at("stok").get_to(record.stok);
     json.at("test").get_to(record.test);
-}
-
-// The pretty layout of labels.json (two-space indent, no line feed at the end); the serialiser's
-// error text when a record is not valid UTF-8.
-inline std::expected<std::string, std::string> labels_json_text(const std::vector<LabelRecord>& records) {
-    try {
-        return nlohmann::ordered_json(records).dump(2);
-    } catch (const nlohmann::json::exception& error) {
-        return std::unexpected(std::string(error.what()));
-    }
 }
 
 }  // namespace varduna::sevk

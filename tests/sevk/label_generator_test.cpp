@@ -166,6 +166,9 @@ TEST(WriteBarcodeLabels, ShipmentWorkbookColumnsResolveByFirstAlias) {
         EXPECT_EQ(record, (LabelRecord{"8690000000017", record.paket, "77", "C-1", "Sehpa", "STK-9", false}));
     }
     EXPECT_EQ(packages, (std::vector<std::string>{"1 / 3", "1 / 3", "2 / 3", "2 / 3", "3 / 3", "3 / 3"}));
+    // The standard pretty layout, exactly as a JSON library writes it with a two-space indent.
+    const std::string text = test::read_text(run.out_path() / "labels.json");
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2));
     EXPECT_NE(document_of(run.out_path() / "STK-9_2_3.docx").find(">2 / 3<"), std::string::npos);
 }
 
