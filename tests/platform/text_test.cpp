@@ -1,6 +1,9 @@
 #include "platform/text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uloc.h>
+
+#include <string>
 
 namespace varduna::platform {
 namespace {
@@ -58,6 +61,16 @@ TEST(Text, CaseMappingsAreFullAndLocaleFree) {
         EXPECT_EQ(to_upper(c.in), c.upper) << c.in;
         EXPECT_EQ(to_lower(c.in), c.lower) << c.in;
     }
+}
+
+TEST(Text, CaseMappingsIgnoreATurkishDefaultLocale) {
+    const std::string previous = uloc_getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault("tr_TR", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_EQ(to_upper("ilçe"), "ILÇE");
+    EXPECT_EQ(to_lower("ILÇE İ"), "ilçe i\u0307");
+    uloc_setDefault(previous.c_str(), &status);
 }
 
 TEST(Text, LetterOrNumberFollowsAlphabeticAndNumberCategories) {
