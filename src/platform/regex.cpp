@@ -60,6 +60,7 @@ namespace {
 std::optional<Regex::Match> run(const pcre2_code* code, std::string_view subject, std::size_t offset,
                                 uint32_t options) {
     if (offset > subject.size()) return std::nullopt;
+    if (subject.data() == nullptr) subject = std::string_view("", 0);  // PCRE2 refuses a null subject
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create_from_pattern(code, nullptr));
     if (!data) return std::nullopt;
     const int result = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, options,

@@ -1,9 +1,10 @@
 #include "platform/text.hpp"
 
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
+#include <unicode/ucasemap.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace varduna::platform {
@@ -71,6 +72,16 @@ std::optional<Decoded> decode_before(std::string_view text, std::size_t end) {
 
 enum class CaseMapping { upper, lower };
 
+// The root locale (""), never the process's: no Turkish or Lithuanian special rules. The map is
+// only read after it is made, which ICU allows from any thread.
+const UCaseMap* root_case_map() {
+    static const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UCaseMap, decltype(&ucasemap_close)>(ucasemap_open("", 0, &status), &ucasemap_close);
+    }();
+    return map.get();
+}
+
 std::string map_case(std::string_view text, CaseMapping mapping) {
     if (is_ascii(text)) {
         std::string result(text);
@@ -80,35 +91,23 @@ std::string map_case(std::string_view text, CaseMapping mapping) {
         }
         return result;
     }
-    const std::string valid = utf8_lossy(text);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t utf16_length = 0;
-    u_strFromUTF8(nullptr, 0, &utf16_length, valid.data(), static_cast<int32_t>(valid.size()), &status);
-    std::u16string source(static_cast<std::size_t>(utf16_length), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar*>(source.data()), utf16_length, nullptr, valid.data(),
-                  static_cast<int32_t>(valid.size()), &status);
-
-    // The root locale (""), never the process's: no Turkish or Lithuanian special rules.
-    const auto convert = [&](UChar* out, int32_t capacity, UErrorCode* error) {
-        return mapping == CaseMapping::upper
-                   ? u_strToUpper(out, capacity, reinterpret_cast<const UChar*>(source.data()), utf16_length, "", error)
-                   : u_strToLower(out, capacity, reinterpret_cast<const UChar*>(source.data()), utf16_length, "", error);
-    };
-    status = U_ZERO_ERROR;
-    const int32_t mapped_length = convert(nullptr, 0, &status);
-    std::u16string mapped(static_cast<std::size_t>(mapped_length), u'\0');
-    status = U_ZERO_ERROR;
-    convert(reinterpret_cast<UChar*>(mapped.data()), mapped_length, &status);
-
-    int32_t utf8_length = 0;
-    status = U_ZERO_ERROR;
-    u_strToUTF8(nullptr, 0, &utf8_length, reinterpret_cast<const UChar*>(mapped.data()), mapped_length, &status);
-    std::string result(static_cast<std::size_t>(utf8_length), '\0');
-    status = U_ZERO_ERROR;
-    u_strToUTF8(result.data(), utf8_length, nullptr, reinterpret_cast<const UChar*>(mapped.data()), mapped_length,
-                &status);
-    return result;
+    // ICU maps UTF-8 directly when it is well-formed; broken bytes become U+FFFD first.
+    std::string lossy;
+    if (!is_valid_utf8(text)) text = lossy = utf8_lossy(text);
+    const UCaseMap* case_map = root_case_map();
+    std::string result(text.size() * 3 + 16, '\0');  // room for the growth of full mappings; the loop grows it further when needed
+    for (;;) {
+        UErrorCode status = U_ZERO_ERROR;
+        const auto length = (mapping == CaseMapping::upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower)(
+            case_map, result.data(), static_cast<int32_t>(result.size()), text.data(),
+            static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            result.resize(static_cast<std::size_t>(length));
+            continue;
+        }
+        result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+        return result;
+    }
 }
 
 }  // namespace

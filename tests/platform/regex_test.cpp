@@ -64,6 +64,8 @@ TEST(Regex, FullMatchNeedsTheWholeSubject) {
     EXPECT_TRUE(code.full_match("TSA01"));
     EXPECT_FALSE(code.full_match("TSA01 "));
     EXPECT_FALSE(code.full_match(" TSA01"));
+    EXPECT_TRUE(Regex("^$").full_match(std::string_view()));
+    EXPECT_FALSE(code.search(std::string_view()));
     auto alternation = Regex("a|ab").full_match("ab");  // needs the longer alternative to reach the end
     ASSERT_TRUE(alternation);
     EXPECT_EQ(alternation->end(), 2u);
