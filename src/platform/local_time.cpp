@@ -79,7 +79,7 @@ LocalDateTime local_now() {
     }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    if (localtime_r(&now, &local) == nullptr) gmtime_r(&now, &local);  // no usable time zone: UTC
     // A leap second (60) is folded into the last ordinary second of the minute.
     return LocalDateTime{LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, local.tm_min,
                          local.tm_sec > 59 ? 59 : local.tm_sec};
