@@ -2,7 +2,10 @@
 // NUL, one reader thread per output pipe so that neither pipe can fill up and stall the child.
 #include "platform/process.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -91,6 +94,53 @@ std::wstring environment_block(const ProcessRequest& request) {
     return block;
 }
 
+bool is_file(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring folder_of_this_program() {
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+// The program's file: a name with a folder part as it stands; a bare name (".exe" added when it has
+// no extension) in this program's folder, the system folders and then the PATH folders. Unlike
+// CreateProcessW's own search, the current folder is never searched, so a file that happens to lie
+// there cannot stand in for PowerShell.
+std::optional<std::wstring> find_program(std::wstring name) {
+    if (name.find_first_of(L"\\/:") != std::wstring::npos) return name;
+    if (name.find(L'.') == std::wstring::npos) name += L".exe";
+    std::vector<std::wstring> folders = {folder_of_this_program()};
+    wchar_t buffer[MAX_PATH];
+    if (const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH); length > 0 && length < MAX_PATH) {
+        folders.emplace_back(buffer, length);
+    }
+    if (const UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH); length > 0 && length < MAX_PATH) {
+        folders.emplace_back(buffer, length);
+    }
+    if (const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0); size > 0) {
+        std::wstring path(size, L'\0');
+        path.resize(::GetEnvironmentVariableW(L"PATH", path.data(), size));
+        for (std::size_t start = 0; start <= path.size();) {
+            const std::size_t end = std::min(path.find(L';', start), path.size());
+            std::wstring folder = path.substr(start, end - start);
+            std::erase(folder, L'"');
+            if (!folder.empty()) folders.push_back(std::move(folder));
+            start = end + 1;
+        }
+    }
+    for (const auto& folder : folders) {
+        if (folder.empty()) continue;
+        std::wstring candidate = folder;
+        if (candidate.back() != L'\\' && candidate.back() != L'/') candidate += L'\\';
+        candidate += name;
+        if (is_file(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
 void read_all(HANDLE pipe, std::string& sink) {
     char buffer[65536];
     DWORD count = 0;
@@ -125,10 +175,12 @@ std::expected<ProcessResult, std::string> run_process(const ProcessRequest& requ
     startup.hStdOutput = output_writer.get();
     startup.hStdError = error_writer.get();
 
+    const std::optional<std::wstring> program = find_program(widen(request.program));
+    if (!program) return std::unexpected(error_text(ERROR_FILE_NOT_FOUND));
     std::wstring command_line = widen(windows_command_line(request.program, request.arguments));
     std::wstring environment = environment_block(request);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+    if (!::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE,
                           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
                           &process)) {
         return std::unexpected(error_text(::GetLastError()));
