@@ -28,8 +28,11 @@ std::string direct_label_print_script(std::string_view list_path, std::string_vi
     const std::string quoted_printer = single_quoted(printer);
     return "$ErrorActionPreference = 'Stop'\n"
            "Add-Type -AssemblyName System.Drawing\n"
-           "$labels = @(Get-Content -LiteralPath " + single_quoted(list_path) +
-           " -Raw -Encoding UTF8 | ConvertFrom-Json)\n"
+           // Windows PowerShell's ConvertFrom-Json emits a JSON array as one object: take it whole,
+           // then as an array (a single object becomes a list of one).
+           "$parsed = Get-Content -LiteralPath " + single_quoted(list_path) +
+           " -Raw -Encoding UTF8 | ConvertFrom-Json\n"
+           "$labels = @($parsed)\n"
            "if ($labels.Count -eq 0) { throw 'Yazdırılacak barkod etiketi yok.' }\n"
            "if ($labels[0].test -eq $true) { $labels = @($labels[0]) }\n"
            "$script:pageIndex = 0\n"
