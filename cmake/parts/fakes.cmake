@@ -7,11 +7,15 @@ target_link_libraries(fake_powershell PRIVATE PkgConfig::DEPS)
 add_custom_command(TARGET fake_powershell POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:fake_powershell> ${VARDUNA_FAKES_BIN}/powershell.exe)
 
-# The test programs are defined after this file is read: tie them to the stand-ins at the end.
+# The test programs are defined after this file is read: tie them to the stand-ins, and to the
+# command-line caller that some of them run, at the end.
 function(varduna_fakes_for_tests)
   foreach(area platform lib sevk)
     if(TARGET test_${area})
       add_dependencies(test_${area} fake_powershell)
+      if(TARGET varduna-invoke)
+        add_dependencies(test_${area} varduna-invoke)
+      endif()
     endif()
   endforeach()
 endfunction()

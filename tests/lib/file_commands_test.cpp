@@ -133,5 +133,26 @@ TEST(PowerShellFileCommands, AMissingPathStartsNoChild) {
     }
 }
 
+TEST(PowerShellFileCommands, ThroughTheCommandLineTool) {
+    for (const auto& c : file_command_cases()) {
+        test::FakePowerShell fake;
+        const std::string path = platform::to_text(fake.work() / "it's $x.xlsx");
+        test::write_text(path);
+        const Reply done = test::invoke_tool(c.command, {{"dosya", path}});
+        EXPECT_TRUE(done.resolved);
+        EXPECT_EQ(done.value, nullptr);
+        EXPECT_EQ(fake.calls().at(0)["env"][c.variable], path);
+        fake.answer({{"exit_code", 1}, {"stderr", " Erişim engellendi "}});
+        EXPECT_EQ(test::rejection(test::invoke_tool(c.command, {{"dosya", path}})),
+                  c.exit_failure + path + "\nExit code: Some(1)\nStdout: \nStderr: Erişim engellendi");
+        fake.make_unavailable();
+        EXPECT_EQ(test::rejection(test::invoke_tool(c.command, {{"dosya", path}})),
+                  c.start_failure + path + "\nDetay: No such file or directory");
+    }
+    const Reply exists = test::invoke_tool("dosya_var_mi", {{"dosya", ""}});
+    EXPECT_TRUE(exists.resolved);
+    EXPECT_EQ(exists.value, false);
+}
+
 }  // namespace
 }  // namespace varduna::lib

@@ -123,5 +123,19 @@ TEST(BarkodOnizleCmd, HostilePathsStayLiterals) {
     }
 }
 
+TEST(BarkodOnizleCmd, ThroughTheCommandLineTool) {
+    test::FakePowerShell fake;
+    test::write_text(fake.work() / "barkod_preview" / "A_1_1.docx");
+    const json args = {{"dosya", platform::to_text(fake.work() / "barkod_preview")}};
+    const std::string picture = resolved(fake.work() / "barkod_preview") + "/A_1_1.png";
+    fake.answer({{"write_file", {{"path", picture}, {"content", "PNG"}}}});
+    EXPECT_EQ(test::invoke_tool("barkod_onizle_cmd", args).value, picture);
+    EXPECT_TRUE(fs::exists(picture));
+    fake.answer({{"stderr", "Word yok\n"}, {"exit_code", 1}});
+    EXPECT_EQ(test::rejection(test::invoke_tool("barkod_onizle_cmd", args)), "PNG dönüşümü başarısız: Word yok\n");
+    fake.make_unavailable();
+    EXPECT_EQ(test::rejection(test::invoke_tool("barkod_onizle_cmd", args)), "PowerShell: No such file or directory");
+}
+
 }  // namespace
 }  // namespace varduna::sevk

@@ -186,5 +186,25 @@ TEST(BarkodYazdirCmd, HostilePrinterNamesAndPathsStayLiterals) {
     }
 }
 
+TEST(BarkodYazdirCmd, ThroughTheCommandLineTool) {
+    test::FakePowerShell fake;
+    test::write_text(fake.work() / "list" / "labels.json", "[]");
+    test::write_text(fake.work() / "docs" / "a.docx");
+    const auto args = [&](const char* folder) {
+        return json{{"yazici", "Zebra"}, {"dosya", platform::to_text(fake.work() / folder)}};
+    };
+    fake.answer({{"stdout", "2/2 etiket yazıcı kuyruğuna gönderildi\r\n"}});
+    EXPECT_EQ(test::invoke_tool("barkod_yazdir_cmd", args("list")).value, "2/2 etiket yazıcı kuyruğuna gönderildi");
+    EXPECT_EQ(test::invoke_tool("barkod_yazdir_cmd", args("docs")).value, "1/1 etiket yazdırıldı");
+    fake.answer({{"exit_code", 1}});
+    EXPECT_EQ(test::rejection(test::invoke_tool("barkod_yazdir_cmd", args("list"))),
+              "Doğrudan barkod yazdırma başarısız oldu.");
+    EXPECT_EQ(test::rejection(test::invoke_tool("barkod_yazdir_cmd", args("docs"))),
+              "0/1 etiket yazdırıldı\n1 hata:\n  a.docx: PowerShell yazdırma komutu başarısız oldu (çıkış kodu: Some(1))");
+    fake.make_unavailable();
+    EXPECT_EQ(test::rejection(test::invoke_tool("barkod_yazdir_cmd", args("docs"))),
+              "PowerShell çalıştırılamadı: No such file or directory");
+}
+
 }  // namespace
 }  // namespace varduna::sevk

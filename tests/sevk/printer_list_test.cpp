@@ -114,5 +114,20 @@ TEST(YaziciListeleCmd, Failures) {
               "PowerShell çalıştırılamadı: No such file or directory");
 }
 
+TEST(YaziciListeleCmd, ThroughTheCommandLineTool) {
+    test::FakePowerShell fake;
+    fake.answer({{"stdout", R"({"Name": "Tek", "PrinterStatus": 17})"}});
+    const lib::Reply listed = test::invoke_tool("yazici_listele_cmd");
+    EXPECT_TRUE(listed.resolved);
+    EXPECT_EQ(listed.value.dump(), R"([{"ad":"Tek","surucu":"","durum":"Durum 17"}])");
+    fake.answer(json::object());
+    EXPECT_EQ(test::invoke_tool("yazici_listele_cmd").value, json::array());
+    fake.answer({{"stderr", "erişim yok"}, {"exit_code", 1}});
+    EXPECT_EQ(test::rejection(test::invoke_tool("yazici_listele_cmd")), "Yazıcı listesi alınamadı: erişim yok");
+    fake.make_unavailable();
+    EXPECT_EQ(test::rejection(test::invoke_tool("yazici_listele_cmd")),
+              "PowerShell çalıştırılamadı: No such file or directory");
+}
+
 }  // namespace
 }  // namespace varduna::sevk

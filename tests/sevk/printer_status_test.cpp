@@ -56,5 +56,20 @@ TEST(YaziciDurumKontrolCmd, Failures) {
               "PowerShell çalıştırılamadı: No such file or directory");
 }
 
+TEST(YaziciDurumKontrolCmd, ThroughTheCommandLineTool) {
+    test::FakePowerShell fake;
+    const nlohmann::json args = {{"yaziciAdi", "O'Brien \"$x\""}};
+    fake.answer({{"stdout", "Bilinmiyor\r\n"}});
+    EXPECT_EQ(test::invoke_tool("yazici_durum_kontrol_cmd", args).value, "Bilinmiyor");
+    EXPECT_EQ(fake.script(), printer_status_script("O'Brien \"$x\""));
+    fake.answer(nlohmann::json::object());
+    EXPECT_EQ(test::invoke_tool("yazici_durum_kontrol_cmd", args).value, "");
+    fake.answer({{"exit_code", 1}});
+    EXPECT_EQ(test::rejection(test::invoke_tool("yazici_durum_kontrol_cmd", args)), "Durum kontrolü başarısız: ");
+    fake.make_unavailable();
+    EXPECT_EQ(test::rejection(test::invoke_tool("yazici_durum_kontrol_cmd", args)),
+              "PowerShell çalıştırılamadı: No such file or directory");
+}
+
 }  // namespace
 }  // namespace varduna::sevk
