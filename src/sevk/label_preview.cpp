@@ -26,11 +26,7 @@ std::expected<std::string, std::string> first_docx(std::string_view folder) {
 }  // namespace
 
 std::string picture_path_for(std::string_view document_path, platform::PathRules rules) {
-    const std::string_view separators = rules == platform::PathRules::windows ? "\\/" : "/";
-    const std::size_t name_start = document_path.find_last_of(separators) + 1;  // npos + 1 == 0
-    const std::size_t dot = document_path.rfind('.');
-    if (dot == std::string_view::npos || dot <= name_start) return std::string(document_path) + ".png";
-    return std::string(document_path.substr(0, dot)) + ".png";
+    return platform::replace_extension(document_path, "png", rules);
 }
 
 std::string fallback_pdf_path(std::string_view picture_path) {

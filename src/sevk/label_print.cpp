@@ -6,23 +6,11 @@
 
 #include "platform/canonical_path.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "platform/text.hpp"
 #include "sevk/powershell.hpp"
 
 namespace varduna::sevk {
-namespace {
-
-// The extension of a file name: the text after its last dot, none for a name that starts with
-// its only dot (".docx" has none).
-std::string_view name_extension(std::string_view file_name) {
-    const std::size_t dot = file_name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return file_name.substr(dot + 1);
-}
-
-std::string file_name_of(std::string_view path) { return platform::to_text(platform::to_fs_path(path).filename()); }
-
-}  // namespace
 
 std::string direct_label_print_script(std::string_view list_path, std::string_view printer) {
     const std::string quoted_printer = single_quoted(printer);
@@ -121,7 +109,7 @@ std::string word_label_print_script(std::string_view printer, std::string_view d
            "}\n";
 }
 
-bool next_docx_path(std::string_view file_name) { return name_extension(file_name) == "docx"; }
+bool next_docx_path(std::string_view file_name) { return platform::extension(file_name) == "docx"; }
 
 std::expected<std::vector<std::string>, std::string> docx_documents(std::string_view folder) {
     std::error_code error;
@@ -153,7 +141,7 @@ std::expected<std::string, std::string> print_label_documents(const std::vector<
     std::size_t printed = 0;
     std::vector<std::string> failures;
     for (const std::string& document : documents) {
-        std::string label = file_name_of(document);
+        std::string label = platform::file_name(document);
         if (label.empty()) label = document;
         const auto run = run_powershell(word_label_print_script(printer, platform::script_path(document)));
         if (!run) return std::unexpected("PowerShell çalıştırılamadı: " + run.error());
@@ -180,8 +168,8 @@ std::expected<std::string, std::string> print_labels(std::string_view printer, s
     if (!platform::path_exists(path)) return std::unexpected("Dosya veya klasör bulunamadı: " + std::string(path));
     const bool folder = platform::is_folder(path);
     const std::string candidate =
-        folder ? platform::to_text(platform::to_fs_path(path) / "labels.json") : std::string(path);
-    if (name_extension(file_name_of(candidate)) == "json" && platform::path_exists(candidate)) {
+        folder ? platform::join(path, "labels.json") : std::string(path);
+    if (platform::extension(candidate) == "json" && platform::path_exists(candidate)) {
         return print_label_list(candidate, printer);
     }
     if (!folder) return print_label_documents({std::string(path)}, printer);

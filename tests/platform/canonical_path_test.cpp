@@ -39,6 +39,8 @@ TEST(CanonicalPath, ResolvesLinksAndKeepsUnresolvablePathsUnchanged) {
     EXPECT_EQ(script_path(to_text(folder / "link" / "a'b.docx")), real);
     EXPECT_EQ(canonical_path("relative/missing.docx"), "relative/missing.docx");
     EXPECT_EQ(canonical_path(""), "");
+    const std::string cut_short = to_text(folder / "link") + std::string("\0/a'b.docx", 10);
+    EXPECT_EQ(canonical_path(cut_short), cut_short);
     std::filesystem::remove_all(folder);
 }
 
