@@ -32,6 +32,11 @@ std::expected<void, std::string> run_file_command(const FileCommand& command, st
                            "\nStderr: " + platform::trim(platform::utf8_lossy(run->standard_error)));
 }
 
+std::expected<Json, std::string> null_reply(std::expected<void, std::string> result) {
+    if (!result) return std::unexpected(std::move(result.error()));
+    return Json(nullptr);
+}
+
 }  // namespace
 
 bool file_exists(std::string_view path) { return platform::path_exists(path); }
@@ -58,15 +63,6 @@ std::expected<void, std::string> copy_file_to_clipboard(std::string_view path) {
     };
     return run_file_command(command, path);
 }
-
-namespace {
-
-std::expected<Json, std::string> null_reply(std::expected<void, std::string> result) {
-    if (!result) return std::unexpected(std::move(result.error()));
-    return Json(nullptr);
-}
-
-}  // namespace
 
 void register_file_commands(Bridge& bridge) {
     bridge.register_body("dosya_var_mi", [](const Args& args) -> std::expected<Json, std::string> {
