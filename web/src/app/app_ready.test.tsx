@@ -23,10 +23,6 @@ describe("app-ready", () => {
       return frames.length;
     });
   });
-  afterEach(() => {
-    vi.spyOn(document, "visibilityState", "get").mockRestore();
-  });
-
   async function fresh_app_root() {
     return (await import("./AppRoot")).AppRoot;
   }
