@@ -50,36 +50,37 @@ export function AppRoot() {
   return (
     <div className="min-h-screen">
       <div className="sticky top-0 z-30">
-      <header className="app-topbar border-b border-neutral-200">
-        <div className="mx-auto flex max-w-[72rem] flex-col gap-4 px-6 pt-5 pb-3">
-          <div className="flex items-start justify-between gap-4">
-            <div>
-              <h1 className="text-2xl font-semibold tracking-tight">Varduna Zovev</h1>
-              <p className="text-sm text-neutral-500">Üretim çıktıları ve görsel hazırlık araçları.</p>
+        <header className="app-topbar border-b border-neutral-200">
+          <div className="mx-auto flex max-w-[72rem] flex-col gap-4 px-6 pt-5 pb-3">
+            <div className="flex items-start justify-between gap-4">
+              <div>
+                <h1 className="text-2xl font-semibold tracking-tight">Varduna Zovev</h1>
+                <p className="text-sm text-neutral-500">Üretim çıktıları ve görsel hazırlık araçları.</p>
+              </div>
+              <button
+                type="button"
+                aria-label="Ayarlar"
+                aria-haspopup="dialog"
+                aria-expanded={settings_open}
+                onClick={() => set_settings_open(true)}
+                className="mono-secondary-button rounded-xl p-2.5"
+              >
+                <Settings aria-hidden className="size-5" />
+              </button>
             </div>
-            <button
-              type="button"
-              aria-label="Ayarlar"
-              aria-haspopup="dialog"
-              aria-expanded={settings_open}
-              onClick={() => set_settings_open(true)}
-              className="mono-secondary-button rounded-xl p-2.5"
-            >
-              <Settings aria-hidden className="size-5" />
-            </button>
+            <TabBar label="Ana bölümler" variant="main" tabs={sections} active={section} on_choose={set_section} />
           </div>
-          <TabBar label="Ana bölümler" variant="main" tabs={sections} active={section} on_choose={set_section} />
+        </header>
+        <div className="app-subnav border-b border-neutral-200">
+          <div className="mx-auto max-w-[72rem] px-6 py-2">
+            {/* Keyed by section: the bar is re-created, and its pill measured, on every section change. */}
+            {section === "uretim" ? (
+              <TabBar key="uretim" variant="sub" tabs={output_screens} active={output_screen} on_choose={set_output_screen} />
+            ) : (
+              <TabBar key="rapor" variant="sub" tabs={report_tabs} active={report_tab} on_choose={set_report_tab} />
+            )}
+          </div>
         </div>
-      </header>
-      <div className="app-subnav border-b border-neutral-200">
-        <div className="mx-auto max-w-[72rem] px-6 py-2">
-          {section === "uretim" ? (
-            <TabBar key="uretim" variant="sub" tabs={output_screens} active={output_screen} on_choose={set_output_screen} />
-          ) : (
-            <TabBar key="rapor" variant="sub" tabs={report_tabs} active={report_tab} on_choose={set_report_tab} />
-          )}
-        </div>
-      </div>
       </div>
       <main key={section} className="tab-animate mx-auto max-w-[72rem] px-6 py-6">
         {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportArea tab={report_tab} />}
