@@ -267,11 +267,9 @@ std::uint32_t parse_label_count(std::string_view text) {
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
                                                              std::string_view cikanKlasor, bool test) {
     // The folder holds only the last run's labels.
-    if (platform::path_exists(cikanKlasor)) {
-        std::error_code error;
-        std::filesystem::remove_all(native_path(cikanKlasor), error);
-        if (error) return std::unexpected("Çıktı klasörü temizlenemedi: " + error.message());
-    }
+    if (platform::path_exists(cikanKlasor))
+        if (auto removed = platform::remove_folder_tree(cikanKlasor); !removed)
+            return std::unexpected("Çıktı klasörü temizlenemedi: " + removed.error());
     if (auto created = platform::create_folders(cikanKlasor); !created)
         return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
 
@@ -282,7 +280,10 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     if (!entries) return std::unexpected(entries.error());
     run.entries = std::move(*entries);
 
-    auto workbook = platform::Workbook::open(native_path(sevkDosya));
+    // A NUL byte would cut the path short and open another file.
+    auto workbook = sevkDosya.find('\0') == std::string_view::npos
+                        ? platform::Workbook::open(native_path(sevkDosya))
+                        : std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
     if (!workbook)
         return std::unexpected(fmt::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
 

@@ -318,6 +318,15 @@ TEST(WriteBarcodeLabels, FolderIsEmptiedEvenWhenTheWorkbookFails) {
     EXPECT_TRUE(folder_names(run.out_path()).empty());
 }
 
+TEST(WriteBarcodeLabels, PathWithNulByteOpensNoOtherFile) {
+    LabelRun run;
+    ASSERT_TRUE(run.run({{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}}).has_value());
+    const std::string cut = run.workbook + std::string(1, '\0') + ".bak";
+    const auto result = write_barcode_labels(cut, run.out, false);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Excel açılamadı: ")) << result.error();
+}
+
 TEST(WriteBarcodeLabels, OutputFolderThatCannotBeCreated) {
     LabelRun run;
     { std::ofstream(run.temp / "file") << "x"; }
