@@ -74,6 +74,15 @@ TEST(WriteShipmentWorkbook, LayoutAsAnIndependentReaderSeesIt) {
     EXPECT_EQ(cells["A1"]["value"], "=SUM(A2:A5)");
     EXPECT_EQ(cells["R1"]["value"], "=SUM(R2:R5)");
     EXPECT_EQ(cells["B1"]["value"], "SN");
+    for (const char* ref : {"A1", "B1", "R1"}) {
+        EXPECT_EQ(cells[ref]["font"], Json::array({"Calibri", 11, false})) << ref;
+        EXPECT_EQ(cells[ref]["fill"], nullptr) << ref;
+        EXPECT_EQ(cells[ref]["align"], Json::array({nullptr, nullptr, false})) << ref;
+        EXPECT_EQ(cells[ref]["border"], Json::array({"thin", "thin", "thin", "thin"})) << ref;
+    }
+    EXPECT_EQ(cells["A1"]["number_format"], cells["A2"]["number_format"]);
+    EXPECT_EQ(cells["B1"]["number_format"], "General");
+    EXPECT_EQ(cells["R1"]["number_format"], "General");
     const char* headings[] = {"BRAND", "EAN CODE", "CODE", "NAME", "COLOR", "DESCRIPTION", "QUANTITY / Miktar", "UNIT",
                               "PRICE", "CURRENCY", "FEATURES", "IMAGE", "ÜRETİCİ BARKOD NO", "ÜRETİCİ STOK KODU",
                               "PAKET SAYISI"};
