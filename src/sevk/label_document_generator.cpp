@@ -88,7 +88,7 @@ const Cell* cell_at(const platform::Row& row, const std::optional<std::size_t>& 
 }
 
 // The name of a label file: the stock code can never carry the file out of the output folder.
-std::string label_file_name(std::string_view stok, std::uint32_t package, std::uint32_t count) {
+std::string label_file_name(std::string_view stok, std::uint64_t package, std::uint32_t count) {
     std::string safe(stok);
     std::replace_if(safe.begin(), safe.end(), [](char c) { return c == '\\' || c == '/' || c == ':'; }, '_');
     return fmt::format("{}_{}_{}.docx", safe, package, count);
@@ -146,7 +146,7 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
             packages = 1;
             if (run.processed > 0) return {};
         }
-        for (std::uint32_t i = 1; i <= packages; ++i) {
+        for (std::uint64_t i = 1; i <= packages; ++i) {  // 64 bits: the count may be the 32-bit maximum
             const std::string pkg = fmt::format("{} / {}", i, packages);
             const std::string document = fill_label_document(ean, pkg, sn, code, name, stok, run.test);
             if (auto written = write_label_file(run.folder, label_file_name(stok, i, packages), run.entries,
