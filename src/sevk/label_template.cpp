@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,7 +61,7 @@ std::expected<std::vector<TemplateEntry>, std::string> read_template_entries() {
     zip_error_init(&error);
     Source source(zip_source_buffer_create(package.data(), package.size(), 0, &error));
     if (!source) return std::unexpected("Template ZIP okunamadı: " + error_text(&error));
-    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
+    std::shared_ptr<zip_t> archive(zip_open_from_source(source.get(), ZIP_RDONLY, &error), ArchiveCloser());
     if (!archive) return std::unexpected("Template ZIP okunamadı: " + error_text(&error));
     zip_source_keep(source.get());  // the archive holds a reference of its own now
 
@@ -81,7 +82,7 @@ std::expected<std::vector<TemplateEntry>, std::string> read_template_entries() {
         if (zip_stat_index(archive.get(), index, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
             return std::unexpected(std::string("Template verisi okunamadı: ") +
                                    zip_strerror(archive.get()));
-        TemplateEntry entry{name, std::vector<std::uint8_t>(stat.size)};
+        TemplateEntry entry{name, std::vector<std::uint8_t>(stat.size), archive, static_cast<std::uint64_t>(index)};
         const zip_int64_t read = zip_fread(file.get(), entry.data.data(), entry.data.size());
         if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
             return std::unexpected(std::string("Template verisi okunamadı: ") +
@@ -109,20 +110,28 @@ std::expected<void, std::string> write_label_file(std::string_view folder, std::
     if (!archive) return std::unexpected("ZIP yazma hatası: " + error_text(&error));
     zip_source_keep(target.get());
 
-    auto add = [&](std::string_view name, const void* data, std::size_t size)
-        -> std::expected<void, std::string> {
-        zip_source_t* source = zip_source_buffer(archive.get(), data, size, 0);
-        if (source == nullptr ||
-            zip_file_add(archive.get(), std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    const std::time_t now = std::time(nullptr);
+    auto add = [&](std::string_view name, zip_source_t* source) -> std::expected<void, std::string> {
+        const zip_int64_t index =
+            source == nullptr ? -1 : zip_file_add(archive.get(), std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             if (source != nullptr) zip_source_free(source);
             return std::unexpected(std::string("ZIP yazma hatası: ") + zip_strerror(archive.get()));
         }
+        // A copied entry would keep the package's time; every entry carries the moment of writing.
+        if (zip_file_set_mtime(archive.get(), static_cast<zip_uint64_t>(index), now, 0) < 0)
+            return std::unexpected(std::string("ZIP yazma hatası: ") + zip_strerror(archive.get()));
         return {};
     };
-    for (const auto& entry : entries)
-        if (auto added = add(entry.entry_name, entry.data.data(), entry.data.size()); !added)
-            return added;
-    if (auto added = add("word/document.xml", document.data(), document.size()); !added) return added;
+    for (const auto& entry : entries) {
+        zip_source_t* source =
+            entry.package ? zip_source_zip(archive.get(), entry.package.get(), entry.index, ZIP_FL_COMPRESSED, 0, -1)
+                          : zip_source_buffer(archive.get(), entry.data.data(), entry.data.size(), 0);
+        if (auto added = add(entry.entry_name, source); !added) return added;
+    }
+    if (auto added = add("word/document.xml", zip_source_buffer(archive.get(), document.data(), document.size(), 0));
+        !added)
+        return added;
 
     if (zip_close(archive.get()) < 0)
         return std::unexpected(std::string("ZIP kapatma hatası: ") + zip_strerror(archive.get()));

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct zip;  // libzip's archive
 
 namespace varduna::sevk {
 
@@ -18,6 +21,10 @@ std::span<const std::uint8_t> label_template_package();
 struct TemplateEntry {
     std::string entry_name;
     std::vector<std::uint8_t> data;  // uncompressed
+    // The package and the entry's index in it: label files copy the entry's deflated bytes from
+    // there instead of compressing `data` again for every label. Without it, `data` is compressed.
+    std::shared_ptr<zip> package;
+    std::uint64_t index = 0;
 };
 
 // Every entry of the template package except "word/document.xml", in package order.

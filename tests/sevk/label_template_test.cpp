@@ -107,6 +107,17 @@ TEST(WriteLabelFile, WritesTheTemplateThenTheProgramsDocumentLast) {
     EXPECT_EQ(stored.back().data, document);
     EXPECT_NE(stored.front().data.find("/word/document.xml"), std::string::npos);
 
+    // Entries without their package are compressed from their data: the same parts come out.
+    auto loose = *entries;
+    for (auto& entry : loose) entry.package.reset();
+    ASSERT_TRUE(write_label_file(folder.path().string(), "loose.docx", loose, document).has_value());
+    const auto recompressed = zip_entries(folder / "loose.docx");
+    ASSERT_EQ(recompressed.size(), stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(recompressed[i].name, stored[i].name);
+        EXPECT_EQ(recompressed[i].data, stored[i].data) << stored[i].name;
+    }
+
     // A second write of the same name replaces the file, not appends to it.
     ASSERT_TRUE(write_label_file(folder.path().string(), "K_1_1.docx", *entries, "x").has_value());
     EXPECT_EQ(zip_entries(folder / "K_1_1.docx").back().data, "x");
