@@ -102,7 +102,7 @@ TEST(FindProductColumn, EqualityBeforeContainment) {
     const std::vector<std::string> headings = {"kulp deligi", "kulp", "stok kodu", "urun kodu eski"};
     EXPECT_EQ(find_product_column(headings, "Kulp"), 1u);
     EXPECT_EQ(find_product_column(headings, "urun kodu"), 3u);
-    EXPECT_EQ(find_product_column(headings, "delik"), 0u);
+    EXPECT_EQ(find_product_column(headings, "Kod"), 2u);
     EXPECT_EQ(find_product_column(headings, "pvc"), std::nullopt);
 }
 

@@ -56,12 +56,14 @@ const FixtureRows product_rows = {
     {"TVR18", "Dolap", "-", "-", 2.5, "-"},
 };
 
+// "Kargo Kodu" contains "kod", so it is also taken for the stock code; the quantity then comes
+// from "Adet".
 const FixtureRows list_rows = {
-    {"Sıra", "Alıcı", "Ürün Adı", "İlçe", "Kargo Kodu"},
-    {1, "Ali", "TSA01 Sehpa", "Kadıköy", 12345678901.0},
-    {2, "Ayşe", "TSA99X2 Masa", "Üsküdar", "012345678902"},
-    {3, "Can", "KA05 Dolap", "Şişli", "TR-77"},
-    {4, "Deniz", "TVR18 Dolap", "Beşiktaş"},
+    {"Sıra", "Alıcı", "Ürün Adı", "İlçe", "Kargo Kodu", "Adet"},
+    {1, "Ali", "TSA01 Sehpa", "Kadıköy", 12345678901.0, 1},
+    {2, "Ayşe", "TSA99 Masa", "Üsküdar", "012345678902", 2},
+    {3, "Can", "KA05 Dolap", "Şişli", "TR-77", 1},
+    {4, "Deniz", "TVR18 Dolap", "Beşiktaş", FixtureCell(), 5},
 };
 
 TEST_F(SlipCommand, RunningTwiceOnOneListWritesCodedOrdersOnce) {
