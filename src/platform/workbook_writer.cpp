@@ -84,12 +84,12 @@ struct WorkbookWriter::Impl {
     }
 };
 
-std::expected<WorkbookWriter, std::string> WorkbookWriter::create() {
+std::expected<WorkbookWriter, std::string> WorkbookWriter::create(WorkbookOptions workbook_options) {
     auto impl = std::make_unique<Impl>();
     impl->temporary = fresh_temporary_path();
     const std::string name = impl->temporary.string();
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = workbook_options.streaming ? LXW_TRUE : LXW_FALSE;
     options.use_zip64 = LXW_FALSE;
     impl->workbook = workbook_new_opt(name.c_str(), &options);
     if (impl->workbook == nullptr) return std::unexpected(std::string("cannot create the workbook"));
