@@ -186,7 +186,7 @@ std::expected<SlipResult, std::string> build_production_slip(std::string_view ka
         return std::unexpected("Urun bilgileri okunamadi.\nDosya: " + product_path + "\nDetay: " + products.error());
     progress("  " + std::to_string(products->size()) + " urun kodu tanimli\n");
 
-    auto workbook = platform::WorkbookWriter::create();
+    auto workbook = platform::WorkbookWriter::create({.streaming = true});
     if (!workbook)
         return std::unexpected("Sayfa olusturma hatasi.\nSayfa: " + std::string(sheet_order.front()) +
                                "\nKargo dosyasi: " + list_path + "\nUrun bilgileri: " + product_path +

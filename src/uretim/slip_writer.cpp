@@ -1,5 +1,6 @@
 #include "uretim/slip_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -171,39 +172,59 @@ std::expected<std::set<std::string>, std::string> write_slip_sheet(platform::She
         if (auto done = sheet.set_column_width(c, widths[c]); !done) return std::unexpected(done.error());
 
     const std::uint32_t h = layout.summed_keys.empty() ? 0 : 1;
-    for (std::uint16_t c = 0; c < column_count; ++c)
-        if (auto done = sheet.write_text(h, c, headings[c], formats.heading); !done) return std::unexpected(done.error());
 
     // Running sums by layout position; a summed key that the layout lacks is ignored.
     std::vector<std::optional<double>> sums(layout.keys.size());
-    for (const std::string& summed : layout.summed_keys)
-        for (std::size_t k = 0; k < layout.keys.size(); ++k)
-            if (layout.keys[k] == summed) sums[k] = 0.0;
+    for (const std::string& summed : layout.summed_keys) {
+        const auto at = std::find(layout.keys.begin(), layout.keys.end(), summed);
+        if (at != layout.keys.end()) sums[static_cast<std::size_t>(at - layout.keys.begin())] = 0.0;
+    }
 
+    // Every row is worked out first, so the totals are known before row 0 is written and the
+    // sheet can be written top to bottom.
+    struct OrderRow {
+        const ProductInfo* product;
+        std::vector<std::string> values;
+    };
     const bool station_sheet = sheet_name != "CAK";
     std::set<std::string> missing_codes;
-    std::vector<std::string> values(layout.keys.size());
-    for (std::size_t i = 0; i < orders.size(); ++i) {
-        const ShippingOrder& order = orders[i];
-        const bool highlight = station_sheet && order.quantity >= 2;
-
+    std::vector<OrderRow> order_rows;
+    order_rows.reserve(orders.size());
+    for (const ShippingOrder& order : orders) {
         const ProductInfo* product = find_product(order, products);
         if (product == nullptr) {
             std::string base = platform::trim(order.base_code);
             missing_codes.insert(base.empty() ? platform::trim(order.product_code) : std::move(base));
             product = &unknown_product();
         }
-
         const std::string code = platform::to_upper(platform::trim(order.product_code));
         const std::string_view foot_label = code.ends_with('G') ? "Gold" : code.ends_with('S') ? "Silver" : "";
-
+        OrderRow& row = order_rows.emplace_back(OrderRow{product, std::vector<std::string>(layout.keys.size())});
         for (std::size_t k = 0; k < layout.keys.size(); ++k) {
             std::string value = layout_value(layout.keys[k], order, *product, foot_label);
             if (sums[k] && !is_placeholder(value))
                 if (const auto number = platform::parse_decimal(value)) *sums[k] += *number;
-            values[k] = value.empty() ? "-" : std::move(value);
+            row.values[k] = value.empty() ? "-" : std::move(value);
         }
+    }
 
+    if (h == 1) {
+        for (std::uint16_t c = 0; c < column_count; ++c) {
+            const std::size_t k = c - 5u;
+            const bool summed = c >= 5 && k < sums.size() && sums[k];
+            const auto done = summed ? sheet.write_number(0, c, platform::round_half_away_from_zero(*sums[k] * 100) / 100,
+                                                          formats.totals)
+                                     : sheet.write_text(0, c, "", formats.totals);
+            if (!done) return std::unexpected(done.error());
+        }
+    }
+    for (std::uint16_t c = 0; c < column_count; ++c)
+        if (auto done = sheet.write_text(h, c, headings[c], formats.heading); !done) return std::unexpected(done.error());
+
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        const ShippingOrder& order = orders[i];
+        const OrderRow& computed = order_rows[i];
+        const bool highlight = station_sheet && order.quantity >= 2;
         const auto row = static_cast<std::uint32_t>(h + 1 + i);
         const std::string sequence =
             platform::trim(order.sequence).empty() ? std::to_string(i + 1) : order.sequence;
@@ -218,22 +239,11 @@ std::expected<std::set<std::string>, std::string> write_slip_sheet(platform::She
         if (done) done = text(order.receiver, formats.text.of(highlight));
         if (done) done = text(order.district, formats.district.of(highlight));
         if (done) done = text(order.product_text, formats.text.of(highlight));
-        if (done) done = value(product->urun_ismi);
-        for (std::size_t k = 0; done && k < values.size(); ++k) done = value(values[k]);
+        if (done) done = value(computed.product->urun_ismi);
+        for (std::size_t k = 0; done && k < computed.values.size(); ++k) done = value(computed.values[k]);
         if (done) done = value(normalise_shipping_code(order.shipping_code));
         if (done) done = value(std::to_string(order.quantity));
         if (!done) return std::unexpected(done.error());
-    }
-
-    if (h == 1) {
-        for (std::uint16_t c = 0; c < column_count; ++c)
-            if (auto done = sheet.write_text(0, c, "", formats.totals); !done) return std::unexpected(done.error());
-        for (std::size_t k = 0; k < sums.size(); ++k) {
-            if (!sums[k]) continue;
-            const double total = platform::round_half_away_from_zero(*sums[k] * 100) / 100;
-            if (auto done = sheet.write_number(0, static_cast<std::uint16_t>(5 + k), total, formats.totals); !done)
-                return std::unexpected(done.error());
-        }
     }
 
     sheet.freeze_panes(h + 2, 0);

@@ -36,7 +36,7 @@ Written write_and_read(const std::vector<std::string>& names, const std::vector<
                        const ProductMap& products) {
     TempFolder folder;
     Written written;
-    auto book = platform::WorkbookWriter::create();
+    auto book = platform::WorkbookWriter::create({.streaming = true});  // as the command writes slips
     EXPECT_TRUE(book);
     const SlipFormats formats = make_slip_formats(*book);
     for (const std::string& name : names) {
