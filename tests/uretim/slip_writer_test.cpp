@@ -108,6 +108,8 @@ TEST(WriteSlipSheet, HeadingsRowsAndCellTypesOnEverySheet) {
     ShippingOrder third = order("ZZ9", "ZZ9");
     third.sequence = " ";
     third.shipping_code = "012345678901";
+    third.receiver = "007";  // columns 0 to 3 stay texts even when they look like numbers
+    third.district = "34";
 
     const std::vector<std::string> names = {"Lazer", "Delik", "Paketleme", "Aksesuar", "CAK"};
     const Written written = write_and_read(names, {first, second, third}, products);
@@ -147,7 +149,7 @@ TEST(WriteSlipSheet, HeadingsRowsAndCellTypesOnEverySheet) {
         const std::vector<std::vector<Cell>> common = {
             {text("12"), text("Ali"), text("Şişli"), text("TSA01 Ürün"), number(1200)},
             {text("2"), text("Ali"), text("Şişli"), text("TSA01 Ürün"), number(1200)},
-            {text("3"), text("Ali"), text("Şişli"), text("ZZ9 Ürün"), text("???")},
+            {text("3"), text("007"), text("34"), text("ZZ9 Ürün"), text("???")},
         };
         const std::vector<std::vector<Cell>> trailing = {
             {number(123), number(2)}, {Cell{}, number(-2)}, {number(12345678901.0), number(1)}};
