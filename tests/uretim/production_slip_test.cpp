@@ -62,7 +62,7 @@ const FixtureRows list_rows = {
     {"Sıra", "Alıcı", "Ürün Adı", "İlçe", "Kargo Kodu", "Adet"},
     {1, "Ali", "TSA01 Sehpa", "Kadıköy", 12345678901.0, 1},
     {2, "Ayşe", "TSA99 Masa", "Üsküdar", "012345678902", 2},
-    {3, "Can", "KA05 Dolap", "Şişli", "TR-77", 1},
+    {3, "Can", "KA05 Dolap", "Şişli", "TR-77", -3},
     {4, "Deniz", "TVR18 Dolap", "Beşiktaş", FixtureCell(), 5},
 };
 
@@ -171,6 +171,8 @@ TEST_F(SlipCommand, SlipReadsRightInAnotherReader) {
             EXPECT_FALSE(ayse["bold"].get<bool>());
             const Json& ali = cells[column + (cak ? "3" : "2")];
             EXPECT_EQ(ali["fill"], Json()) << sheet << column;
+            const Json& can = cells[column + (cak ? "5" : "4")];  // a negative quantity
+            EXPECT_EQ(can["fill"], Json()) << sheet << column;
         }
         EXPECT_EQ(cells["A" + heading_row]["value"], "Sıra");
         EXPECT_EQ(cells["A2"]["size"], cak ? 11.0 : 9.0);  // CAK row 2 is its heading row
