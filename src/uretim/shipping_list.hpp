@@ -27,7 +27,7 @@ struct ShippingOrder {
 // possibly none, or one message text.
 std::expected<std::vector<ShippingOrder>, std::string> read_shipping_list(std::string_view path);
 
-// A text as a list element in the missing-headings message: quoted, with escapes.
+// Texts as a list literal for the missing-headings message: ["a", "b\\t"], escapes as a debug print.
 std::string quoted_list(const std::vector<std::string>& texts);
 
 }  // namespace varduna::uretim
