@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -84,12 +83,12 @@ struct WorkbookWriter::Impl {
     }
 };
 
-std::expected<WorkbookWriter, std::string> WorkbookWriter::create() {
+std::expected<WorkbookWriter, std::string> WorkbookWriter::create(WorkbookOptions workbook_options) {
     auto impl = std::make_unique<Impl>();
     impl->temporary = fresh_temporary_path();
     const std::string name = impl->temporary.string();
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = workbook_options.streaming ? LXW_TRUE : LXW_FALSE;
     options.use_zip64 = LXW_FALSE;
     impl->workbook = workbook_new_opt(name.c_str(), &options);
     if (impl->workbook == nullptr) return std::unexpected(std::string("cannot create the workbook"));
@@ -158,12 +157,18 @@ std::expected<std::span<const std::uint8_t>, std::string> WorkbookWriter::bytes(
             impl_->close_error = error_text_of(closed);
             return std::unexpected(*impl_->close_error);
         }
+        std::error_code size_error;
+        const auto size = std::filesystem::file_size(impl_->temporary, size_error);
         std::ifstream in(impl_->temporary, std::ios::binary);
-        if (!in) {
-            impl_->close_error = system_error_text(errno);
+        if (size_error || !in) {
+            impl_->close_error = size_error ? size_error.message() : system_error_text(errno);
             return std::unexpected(*impl_->close_error);
         }
-        impl_->finished.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        impl_->finished.resize(size);
+        if (!in.read(reinterpret_cast<char*>(impl_->finished.data()), static_cast<std::streamsize>(size))) {
+            impl_->close_error = system_error_text(errno != 0 ? errno : EIO);
+            return std::unexpected(*impl_->close_error);
+        }
         in.close();
         std::error_code ignored;
         std::filesystem::remove(impl_->temporary, ignored);

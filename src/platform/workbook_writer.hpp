@@ -110,9 +110,16 @@ private:
     SheetHandle* handle_;
 };
 
+struct WorkbookOptions {
+    // Rows go to a temporary file as they are written and texts are stored in their cells rather
+    // than in a shared table: much less time and memory for big sheets. Rows must then be written
+    // top to bottom (a row's height before its cells); a write above the row being written fails.
+    bool streaming = false;
+};
+
 class WorkbookWriter {
 public:
-    static std::expected<WorkbookWriter, std::string> create();
+    static std::expected<WorkbookWriter, std::string> create(WorkbookOptions options = {});
 
     WorkbookWriter(WorkbookWriter&&) noexcept;
     WorkbookWriter& operator=(WorkbookWriter&&) noexcept;

@@ -141,3 +141,33 @@ TEST(WorkbookWriter, CellErrorsAndWritesAfterFinishingAreReported) {
     EXPECT_FALSE(book->add_sheet("Late"));
     ASSERT_TRUE(book->save((folder.path / "ok.xlsx").string()));
 }
+
+TEST(WorkbookWriter, StreamingWorkbookWritesRowsTopToBottom) {
+    TempFolder folder;
+    auto book = WorkbookWriter::create({.streaming = true});
+    ASSERT_TRUE(book);
+    const auto bold = book->add_format(CellFormat().with_bold().with_fill(0xFFF2CC));
+    auto first = book->add_sheet("Bir");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->set_column_width(0, 30));
+    ASSERT_TRUE(first->write_text(0, 0, "Başlık", bold));
+    ASSERT_TRUE(first->write_text(1, 0, "ikinci"));
+    ASSERT_TRUE(first->write_number(1, 1, 2.5));
+    EXPECT_FALSE(first->write_text(0, 1, "above the current row"));
+    first->freeze_panes(1, 0);
+    auto second = book->add_sheet("İki");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->write_text(0, 0, "üç"));
+
+    const fs::path path = folder.path / "stream.xlsx";
+    ASSERT_TRUE(book->save(path.string()));
+    const auto seen = read_with_openpyxl(path);
+    EXPECT_EQ(seen["sheets"], nlohmann::json::array({"Bir", "İki"}));
+    EXPECT_EQ(seen["cells"]["Bir"]["A1"]["value"], "Başlık");
+    EXPECT_TRUE(seen["cells"]["Bir"]["A1"]["bold"].get<bool>());
+    EXPECT_EQ(seen["cells"]["Bir"]["A1"]["fill"], "FFF2CC");
+    EXPECT_EQ(seen["cells"]["Bir"]["A2"]["value"], "ikinci");
+    EXPECT_EQ(seen["cells"]["Bir"]["B2"]["value"], 2.5);
+    EXPECT_EQ(seen["cells"]["İki"]["A1"]["value"], "üç");
+    EXPECT_EQ(seen["freeze"]["Bir"], "A2");
+}
