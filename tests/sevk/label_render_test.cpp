@@ -62,7 +62,7 @@ TEST(LabelRender, LibreOfficeOpensTheLabelsAndShowsTheSixLines) {
 
     // The big red mark fills the test label's box; the first line follows it.
     const std::string marked = pdf_text(temp.path() / "pdf" / "test_label.pdf");
-    expect_lines_in_order(marked, {"TEST", "8690000000017"});
+    expect_lines_in_order(marked, {"TEST", "8690000000017", "1 / 1"});
 
     // Kept for a look at the rendering when asked for.
     if (const char* keep = std::getenv("VARDUNA_KEEP_LABEL_PDF"))
