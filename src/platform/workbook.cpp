@@ -578,6 +578,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         const auto target = std::find_if(relationships->begin(), relationships->end(), [&](const Relationship& r) { return r.id == id; });
         if (target == relationships->end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
         if (!type_is(target->type, "worksheet")) continue;  // chart sheets, dialog sheets, macro sheets
+        if (!impl->zip.contains(target->target)) return std::unexpected(failure(WorkbookError::missing_part, target->target));
         impl->names.push_back(std::move(name));
         impl->sheet_parts.push_back(target->target);
     }
