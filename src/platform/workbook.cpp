@@ -4,7 +4,6 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/workbook_number_format.hpp"
 #include "platform/workbook_xml.hpp"
@@ -16,6 +15,9 @@ namespace {
 
 constexpr std::uint32_t max_rows = 1'048'576;
 constexpr std::uint32_t max_columns = 16'384;
+// Relationship parts and the workbook part are small in any real workbook; a lower cap keeps a
+// hostile one from costing much.
+constexpr std::size_t max_index_part_bytes = std::size_t{16} << 20;
 
 std::string failure(WorkbookError error, std::string_view detail = {}) {
     std::string out(workbook_error_text(error));
@@ -96,7 +98,7 @@ bool type_is(std::string_view type, std::string_view last_segment) {
 
 std::expected<std::vector<Relationship>, std::string> read_relationships(const ZipReader& zip, std::string_view source_part) {
     const std::string name = relationships_part(source_part);
-    const auto text = zip.read(name);
+    const auto text = zip.read(name, max_index_part_bytes);
     if (!text) return std::unexpected(zip_failure(text.error(), name));
     std::vector<Relationship> out;
     xml::Scanner scanner(*text);
@@ -268,7 +270,9 @@ struct Workbook::Impl {
 
     // Read on first need; a failure is kept and given again.
     mutable bool strings_loaded = false;
-    mutable std::vector<std::string> shared_strings;
+    // All shared strings end to end, and where each one ends: no allocation per string.
+    mutable std::string shared_text;
+    mutable std::vector<std::uint32_t> shared_ends;
     mutable std::string strings_error;
     mutable bool styles_loaded = false;
     mutable std::vector<bool> date_styles;  // by cellXfs index
@@ -289,7 +293,7 @@ const std::string* Workbook::Impl::load_shared_strings() const {
         return &strings_error;
     }
     xml::Scanner scanner(*text);
-    std::string item;
+    shared_text.reserve(text->size() / 4);
     for (;;) {
         const auto event = scanner.next();
         if (event == xml::Event::done) return nullptr;
@@ -298,14 +302,15 @@ const std::string* Workbook::Impl::load_shared_strings() const {
         if (scanner.name() == "sst") {
             // The count only sizes the table; it is believed no further than the part's size allows.
             if (const auto count = parse_unsigned<std::size_t>(scanner.attribute("uniqueCount")))
-                shared_strings.reserve(std::min(*count, text->size() / 8));
+                shared_ends.reserve(std::min(*count, text->size() / 8));
         } else if (scanner.name() == "si") {
-            item.clear();
-            if (!read_rich_text(scanner, item)) break;
-            shared_strings.push_back(item);
+            // Unescaped text is never longer than the part it comes from, so offsets fit 32 bits.
+            if (!read_rich_text(scanner, shared_text)) break;
+            shared_ends.push_back(static_cast<std::uint32_t>(shared_text.size()));
         }
     }
-    shared_strings.clear();
+    shared_text.clear();
+    shared_ends.clear();
     strings_error = broken(shared_strings_part);
     return &strings_error;
 }
@@ -320,7 +325,7 @@ const std::string* Workbook::Impl::load_styles() const {
         return &styles_error;
     }
     xml::Scanner scanner(*text);
-    std::unordered_map<std::uint32_t, bool> custom;  // numFmtId -> is a date format
+    std::vector<std::pair<std::uint32_t, bool>> custom;  // numFmtId, is a date format
     std::vector<std::uint32_t> format_ids;            // numFmtId of each cellXfs entry
     std::size_t cell_xfs_depth = 0;
     std::string code;
@@ -336,17 +341,20 @@ const std::string* Workbook::Impl::load_styles() const {
         if (scanner.name() == "numFmt") {
             code.clear();
             const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
-            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom[*id] = is_date_format_code(code);
+            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
         } else if (scanner.name() == "cellXfs") {
             cell_xfs_depth = scanner.depth();
         } else if (scanner.name() == "xf" && cell_xfs_depth != 0 && scanner.depth() == cell_xfs_depth + 1) {
             format_ids.push_back(parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId")).value_or(0));
         }
     }
+    // A format defined twice counts as its last definition.
+    std::stable_sort(custom.begin(), custom.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     date_styles.reserve(format_ids.size());
     for (const auto id : format_ids) {
-        const auto found = custom.find(id);
-        date_styles.push_back(found != custom.end() ? found->second : is_builtin_date_format(id));
+        const auto after = std::upper_bound(custom.begin(), custom.end(), id, [](std::uint32_t v, const auto& e) { return v < e.first; });
+        const bool defined = after != custom.begin() && std::prev(after)->first == id;
+        date_styles.push_back(defined ? std::prev(after)->second : is_builtin_date_format(id));
     }
     return nullptr;
 }
@@ -482,8 +490,9 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         } else if (type == "s") {
             if (const auto* error = load_shared_strings()) return std::unexpected(*error);
             const auto item = parse_unsigned<std::size_t>(v);
-            if (!item || *item >= shared_strings.size()) return bad_cell(cell_row, column);
-            cell = Cell::make_text(shared_strings[*item]);
+            if (!item || *item >= shared_ends.size()) return bad_cell(cell_row, column);
+            const std::uint32_t begin = *item == 0 ? 0 : shared_ends[*item - 1];
+            cell = Cell::make_text(shared_text.substr(begin, shared_ends[*item] - begin));
         } else if (type == "str") {
             cell = Cell::make_text(std::move(value));
         } else if (type == "b") {
@@ -564,7 +573,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (type_is(r.type, "styles") && impl->styles_part.empty()) impl->styles_part = r.target;
     }
 
-    const auto text = impl->zip.read(workbook_part);
+    const auto text = impl->zip.read(workbook_part, max_index_part_bytes);
     if (!text) return std::unexpected(zip_failure(text.error(), workbook_part));
     xml::Scanner scanner(*text);
     for (;;) {

@@ -228,21 +228,23 @@ TEST(Workbook, TellsIntegersFromDecimals) {
 }
 
 TEST(Workbook, NumbersWithDateFormatsAreSerials) {
-    // cellStyleXfs come first and must not be taken for cellXfs; 14 is redefined as a non-date.
+    // cellStyleXfs come first and must not be taken for cellXfs; built-in 22 is redefined as a
+    // number format.
     const std::string styles = "<styleSheet xmlns=\"" + sheet_ns + "\">" +
                                R"(<numFmts count="6"><numFmt numFmtId="164" formatCode="dd.mm.yyyy"/>)"
                                R"(<numFmt numFmtId="165" formatCode="#,##0.00 &quot;d&quot;"/><numFmt numFmtId="166" formatCode="[h]:mm"/>)"
-                               R"(<numFmt numFmtId="167" formatCode="[Red]0.00"/><numFmt numFmtId="168" formatCode="yyyy\-mm"/></numFmts>)"
+                               R"(<numFmt numFmtId="167" formatCode="[Red]0.00"/><numFmt numFmtId="168" formatCode="yyyy\-mm"/><numFmt numFmtId="22" formatCode="0.0"/></numFmts>)"
                                R"(<cellStyleXfs count="2"><xf numFmtId="14"/><xf numFmtId="14"/></cellStyleXfs>)"
                                R"(<cellXfs count="9"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/>)"
-                               R"(<xf numFmtId="166"/><xf numFmtId="167"/><xf numFmtId="47"/><xf numFmtId="2"/><xf numFmtId="168"/></cellXfs>)"
+                               R"(<xf numFmtId="166"/><xf numFmtId="167"/><xf numFmtId="47"/><xf numFmtId="2"/><xf numFmtId="168"/><xf numFmtId="22"/></cellXfs>)"
                                R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>)";
     std::string row = R"(<row r="1">)";
-    for (int s = 0; s <= 9; ++s) row += "<c s=\"" + std::to_string(s) + "\"><v>45678</v></c>";
+    for (int s = 0; s <= 10; ++s) row += "<c s=\"" + std::to_string(s) + "\"><v>45678</v></c>";
     const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(row + "</row>")}}, {}, styles));
     ASSERT_TRUE(range.has_value()) << range.error();
-    // Style 9 does not exist: the number stays a number.
-    expect_range(*range, 0, 0, {{I(45678), S(45678), S(45678), I(45678), S(45678), I(45678), S(45678), I(45678), S(45678), I(45678)}});
+    // Style 10 does not exist: the number stays a number.
+    expect_range(*range, 0, 0,
+                 {{I(45678), S(45678), S(45678), I(45678), S(45678), I(45678), S(45678), I(45678), S(45678), I(45678), I(45678)}});
 }
 
 TEST(NumberFormat, FindsDateAndTimeTokensOutsideLiterals) {
