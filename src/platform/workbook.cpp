@@ -149,10 +149,14 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
 
 template <typename T>
 std::optional<T> parse_unsigned(std::string_view text) {
-    T value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > std::numeric_limits<T>::max()) return std::nullopt;
+    return static_cast<T>(value);
 }
 
 struct CellReference {
@@ -361,9 +365,10 @@ const std::string* Workbook::Impl::load_styles() const {
 
 namespace {
 
-struct PlacedCell {
-    std::uint32_t column;
-    Cell cell;
+// The cells of one sheet row so far, dense from the leftmost column seen in that row.
+struct RowCells {
+    std::uint32_t first_column = 0;
+    Row cells;
 };
 
 }  // namespace
@@ -373,9 +378,13 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     const auto text = zip.read(part);
     if (!text) return std::unexpected(zip_failure(text.error(), part));
 
-    // Cells by sheet row, in the order they come; the dense range is laid out at the end.
-    std::vector<std::vector<PlacedCell>> rows;
-    std::size_t stored = 0;
+    // Cells by sheet row, each row dense over its own span; the range is laid out at the end, when
+    // its bounds are known. A row's span never exceeds the range's width, so the slots of all rows
+    // together never exceed the range's cell count: counting them enforces the cap early.
+    std::vector<RowCells> rows;
+    std::size_t slots = 0;
+    std::size_t reserved = 0;
+    std::size_t row_hint = 0;
     std::uint32_t top = max_rows, bottom = 0, left = max_columns, right = 0;
 
     xml::Scanner scanner(*text);
@@ -417,13 +426,21 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         }
         if (name != "c") continue;
 
-        // The cell's own reference wins over the row it stands in.
+        // One pass over the attributes; the cell's own reference wins over the row it stands in.
+        std::string_view reference_text_raw, type, style_text;
+        bool has_reference = false;
+        for (const auto& a : scanner.attributes()) {
+            if (a.name.size() != 1) continue;
+            if (a.name[0] == 'r') reference_text_raw = a.value, has_reference = true;
+            else if (a.name[0] == 't') type = a.value;
+            else if (a.name[0] == 's') style_text = a.value;
+        }
         std::uint32_t cell_row = row;
         std::uint32_t column = 0;
-        if (scanner.has_attribute("r")) {
-            const auto reference = parse_reference(trim_ascii(scanner.attribute("r")));
+        if (has_reference) {
+            const auto reference = parse_reference(trim_ascii(reference_text_raw));
             if (!reference)
-                return std::unexpected(failure(WorkbookError::bad_cell, std::string(scanner.attribute("r")) + " (" + part + ")"));
+                return std::unexpected(failure(WorkbookError::bad_cell, std::string(reference_text_raw) + " (" + part + ")"));
             cell_row = reference->row;
             column = reference->column;
         } else {
@@ -431,9 +448,8 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             column = static_cast<std::uint32_t>(last_column + 1);
         }
         last_column = column;
-        const std::string_view type = scanner.attribute("t");
         // An absent or unreadable style is the default style 0.
-        const std::uint32_t style = parse_unsigned<std::uint32_t>(scanner.attribute("s")).value_or(0);
+        const std::uint32_t style = parse_unsigned<std::uint32_t>(style_text).value_or(0);
 
         value.clear();
         inline_text.clear();
@@ -510,9 +526,29 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         }
         if (cell.kind == CellKind::empty) continue;
 
-        if (++stored > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
         if (cell_row >= rows.size()) rows.resize(cell_row + 1);
-        rows[cell_row].push_back({column, std::move(cell)});
+        RowCells& target = rows[cell_row];
+        const std::size_t before = target.cells.size();
+        if (target.cells.empty()) {
+            // Rows tend to be alike; the reservations stay within twice the cap however the rows come.
+            if (row_hint != 0 && reserved + row_hint <= 2 * max_range_cells) {
+                target.cells.reserve(row_hint);
+                reserved += row_hint;
+            }
+            target.first_column = column;
+            target.cells.push_back(std::move(cell));
+        } else if (column >= target.first_column) {
+            const std::size_t at = column - target.first_column;
+            if (at >= target.cells.size()) target.cells.resize(at + 1);
+            target.cells[at] = std::move(cell);  // a later cell at the same place wins
+        } else {
+            target.cells.insert(target.cells.begin(), target.first_column - column, Cell{});
+            target.first_column = column;
+            target.cells.front() = std::move(cell);
+        }
+        slots += target.cells.size() - before;
+        if (slots > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
+        row_hint = target.cells.size();
         top = std::min(top, cell_row);
         bottom = std::max(bottom, cell_row);
         left = std::min(left, column);
@@ -520,7 +556,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     }
 
     Range range;
-    if (stored == 0) return range;
+    if (slots == 0) return range;
     const std::size_t height = std::size_t{bottom} - top + 1;
     const std::size_t width = std::size_t{right} - left + 1;
     if (height * width > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
@@ -528,10 +564,9 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     range.first_column = left;
     range.rows.reserve(height);
     for (std::size_t r = top; r <= bottom; ++r) {
-        Row& out = range.rows.emplace_back(width);
-        // A later cell at the same place replaces an earlier one.
-        for (auto& placed : rows[r]) out[placed.column - left] = std::move(placed.cell);
-        std::vector<PlacedCell>().swap(rows[r]);
+        Row& out = range.rows.emplace_back(std::move(rows[r].cells));
+        if (!out.empty() && rows[r].first_column > left) out.insert(out.begin(), rows[r].first_column - left, Cell{});
+        out.resize(width);
     }
     return range;
 }

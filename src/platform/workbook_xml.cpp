@@ -42,13 +42,13 @@ Scanner::Scanner(std::string_view document) : doc_(document) {
 
 std::string_view Scanner::attribute(std::string_view local_name) const {
     for (const auto& a : attributes_)
-        if (local(a.name) == local_name) return a.value;
+        if (a.name == local_name) return a.value;
     return {};
 }
 
 bool Scanner::has_attribute(std::string_view local_name) const {
     for (const auto& a : attributes_)
-        if (local(a.name) == local_name) return true;
+        if (a.name == local_name) return true;
     return false;
 }
 
@@ -151,7 +151,7 @@ Event Scanner::read_tag() {
         if (close == std::string_view::npos) return fail();
         const std::string_view value = doc_.substr(p, close - p);
         if (value.find('<') != std::string_view::npos) return fail();
-        attributes_.push_back({attr_name, value});
+        attributes_.push_back({local(attr_name), value});
         p = close + 1;
     }
     pos_ = p;

@@ -45,10 +45,13 @@ std::expected<std::string, ZipError> read_all(zip_file_t* file, std::size_t hint
         const std::size_t used = out.size();
         const std::size_t room = out.capacity() > used ? out.capacity() - used : std::max(chunk, used);
         const std::size_t want = std::min(room, cap + 1 - used);
-        out.resize(used + want);
-        const zip_int64_t got = zip_fread(file, out.data() + used, want);
+        zip_int64_t got = 0;
+        // Grown without zero-filling: the read writes the new bytes.
+        out.resize_and_overwrite(used + want, [&](char* data, std::size_t) {
+            got = zip_fread(file, data + used, want);
+            return used + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
+        });
         if (got < 0) return std::unexpected(error_of_open(zip_error_code_zip(zip_file_get_error(file))));
-        out.resize(used + static_cast<std::size_t>(got));
         if (out.size() > cap) return std::unexpected(ZipError::too_large);
         if (got == 0) return out;
     }
