@@ -392,5 +392,50 @@ TEST(Workbook, RefusesOversizedParts) {
     EXPECT_EQ(workbook->range(std::size_t{0}).error(), "workbook part too large: xl/worksheets/sheet1.xml");
 }
 
+// Damaged input of every shape either reads or gives an error; the sanitizer build checks that
+// nothing is touched out of bounds on the way.
+TEST(Workbook, SurvivesRandomDamage) {
+    const std::string shared = sst(R"(<si><t>a&amp;b</t></si><si><r><t>x</t></r><rPh><t>y</t></rPh></si>)");
+    const std::string sheet = testing::sheet_xml(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" s="1"><v>45678.5</v></c><c t="inlineStr"><is><t>i</t></is></c></row>)"
+        R"(<row r="3"><c r="C3" t="e"><v>#N/A</v></c><c t="b"><v>1</v></c><c><f>1+1</f><v>2</v></c></row>)");
+    const std::string styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy\"/></numFmts>"
+                               "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    const auto parts = testing::workbook_parts({{"S", sheet}}, shared, styles);
+    std::mt19937 random(2024);
+    const auto read_all = [](const std::vector<std::uint8_t>& bytes) {
+        auto workbook = Workbook::open_memory(bytes);
+        if (!workbook) return;
+        for (std::size_t i = 0; i < workbook->sheet_names().size(); ++i) (void)workbook->range(i);
+    };
+
+    // Bytes of the container flipped or cut.
+    const auto package = testing::build_package(parts);
+    for (int round = 0; round < 1500; ++round) {
+        auto bytes = package;
+        if (round % 3 == 0) bytes.resize(random() % bytes.size());
+        else for (int k = 0; k < 1 + round % 4; ++k) bytes[random() % bytes.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        read_all(bytes);
+    }
+    // XML of each part damaged, in archives that are themselves sound.
+    const std::string noise = "<>/=\"'&;#x:![]?-0123456789 ";
+    for (int round = 0; round < 1500; ++round) {
+        auto damaged = parts;
+        auto part = damaged.begin();
+        std::advance(part, static_cast<long>(random() % damaged.size()));
+        std::string& xml = part->second;
+        for (int k = 0; k < 1 + round % 3; ++k) {
+            const std::size_t at = random() % (xml.size() + 1);
+            switch (random() % 3) {
+                case 0: xml.insert(at, 1, noise[random() % noise.size()]); break;
+                case 1: if (at < xml.size()) xml.erase(at, 1 + random() % 8); break;
+                default: if (at < xml.size()) xml[at] = noise[random() % noise.size()]; break;
+            }
+        }
+        read_all(testing::build_package(damaged));
+    }
+    SUCCEED();
+}
+
 }  // namespace
 }  // namespace varduna::platform
