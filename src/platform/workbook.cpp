@@ -383,8 +383,6 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     // together never exceed the range's cell count: counting them enforces the cap early.
     std::vector<RowCells> rows;
     std::size_t slots = 0;
-    std::size_t reserved = 0;
-    std::size_t row_hint = 0;
     std::uint32_t top = max_rows, bottom = 0, left = max_columns, right = 0;
 
     xml::Scanner scanner(*text);
@@ -530,11 +528,6 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         RowCells& target = rows[cell_row];
         const std::size_t before = target.cells.size();
         if (target.cells.empty()) {
-            // Rows tend to be alike; the reservations stay within twice the cap however the rows come.
-            if (row_hint != 0 && reserved + row_hint <= 2 * max_range_cells) {
-                target.cells.reserve(row_hint);
-                reserved += row_hint;
-            }
             target.first_column = column;
             target.cells.push_back(std::move(cell));
         } else if (column >= target.first_column) {
@@ -548,7 +541,6 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         }
         slots += target.cells.size() - before;
         if (slots > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
-        row_hint = target.cells.size();
         top = std::min(top, cell_row);
         bottom = std::max(bottom, cell_row);
         left = std::min(left, column);
