@@ -165,6 +165,10 @@ TEST(Workbook, LaysOutCellsWhereverTheyStand) {
          0, 3, {{I(7)}}},
         {"the last cell of the sheet alone", R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)", 1048575, 16383, {{I(1)}}},
         {"no cells at all", R"(<row r="4"/>)", 0, 0, {}},
+        {"comments, processing instructions, odd spacing and single quotes",
+         "<!-- a <c> in a comment --><row r = '2' >\n<?pi <c r=\"A1\"><v>9</v></c>?><c\tr=\"B2\" ><v >1</v ></c\n>"
+         "<c r='C2'><!-- x --><v>2</v><extLst><ext><c><v>3</v></c></ext></extLst></c></row >",
+         1, 1, {{I(1), I(2)}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
