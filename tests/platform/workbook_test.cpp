@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
 #include <random>
 #include <xlsxwriter.h>
 
@@ -439,6 +444,53 @@ TEST(Workbook, SurvivesRandomDamage) {
         read_all(testing::build_package(damaged));
     }
     SUCCEED();
+}
+
+// ---- the dump tool ---------------------------------------------------------------------------
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun run_dump_tool(const fs::path& workbook) {
+    const fs::path tool = fs::path(VARDUNA_BINARY_DIR) / "varduna-dump-workbook";
+    const std::string command = "'" + tool.string() + "' '" + workbook.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, {}};
+    std::string output;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(DumpWorkbookTool, PrintsKindsAndExactValuesOrTheError) {
+    TempFolder folder;
+    const std::string styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    const auto parts = testing::workbook_parts(
+        {{"Bir &quot;1&quot;", testing::sheet_xml(R"(<row r="2"><c r="B2"><v>0.1</v></c><c r="C2"><v>1E+20</v></c><c r="D2" s="1"><v>45678</v></c></row>)"
+                                         R"(<row r="3"><c r="B3"><v>-7</v></c><c r="C3" t="e"><v>#N/A</v></c><c r="D3" t="str"><v>a"b</v></c></row>)")},
+         {"Bos", testing::sheet_xml("")}},
+        {}, styles);
+    const fs::path good = folder.path() / "good.xlsx";
+    {
+        const auto bytes = testing::build_package(parts);
+        std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const auto run = run_dump_tool(good);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto expected = nlohmann::ordered_json::parse(R"({"sheets": [
+        {"name": "Bir \"1\"", "first_row": 1, "first_column": 1, "rows": [
+            [{"kind": "decimal", "value": "0.1"}, {"kind": "decimal", "value": "1e+20"}, {"kind": "date_time_serial", "value": "45678"}],
+            [{"kind": "integer", "value": -7}, {"kind": "error", "value": "#N/A"}, {"kind": "text", "value": "a\"b"}]]},
+        {"name": "Bos", "first_row": 0, "first_column": 0, "rows": []}]})");
+    EXPECT_EQ(nlohmann::ordered_json::parse(run.output, nullptr, false), expected) << run.output;
+
+    const fs::path bad = folder.path() / "bad.xlsx";
+    std::ofstream(bad) << "not a workbook";
+    EXPECT_EQ(run_dump_tool(bad).status, 1);
+    EXPECT_EQ(run_dump_tool(bad).output, "not a workbook file\n");
 }
 
 }  // namespace
