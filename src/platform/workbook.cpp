@@ -291,7 +291,7 @@ const std::string* Workbook::Impl::load_shared_strings() const {
     if (strings_loaded) return strings_error.empty() ? nullptr : &strings_error;
     strings_loaded = true;
     if (shared_strings_part.empty()) return nullptr;
-    const auto text = zip.read(shared_strings_part);
+    const auto text = zip.read(shared_strings_part, max_workbook_bytes);
     if (!text) {
         strings_error = zip_failure(text.error(), shared_strings_part);
         return &strings_error;
@@ -323,7 +323,7 @@ const std::string* Workbook::Impl::load_styles() const {
     if (styles_loaded) return styles_error.empty() ? nullptr : &styles_error;
     styles_loaded = true;
     if (styles_part.empty()) return nullptr;
-    const auto text = zip.read(styles_part);
+    const auto text = zip.read(styles_part, max_workbook_bytes);
     if (!text) {
         styles_error = zip_failure(text.error(), styles_part);
         return &styles_error;
@@ -375,7 +375,7 @@ struct RowCells {
 
 std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) const {
     const std::string& part = sheet_parts[index];
-    const auto text = zip.read(part);
+    const auto text = zip.read(part, max_workbook_bytes);
     if (!text) return std::unexpected(zip_failure(text.error(), part));
 
     // Cells by sheet row, each row dense over its own span; the range is laid out at the end, when
