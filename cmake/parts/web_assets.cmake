@@ -46,6 +46,9 @@ function(varduna_wire_page_assets)
   # The generator needs brotli's encoder only, not the core library; so it can run early.
   set_property(TARGET embed-assets PROPERTY LINK_LIBRARIES PkgConfig::BROTLIENC)
   target_sources(varduna-test-server PRIVATE ${VARDUNA_PAGE_TABLE})
+  add_test(NAME ShellTestServer.PageCallsEventsAndFiles
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/shell/test_server_test.py $<TARGET_FILE:varduna-test-server>)
+  set_tests_properties(ShellTestServer.PageCallsEventsAndFiles PROPERTIES TIMEOUT 120)
   # The asset tests compress their own small table.
   target_link_libraries(test_shell PRIVATE PkgConfig::BROTLIENC)
 endfunction()
