@@ -65,9 +65,12 @@ hints=$(xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON)
 check "the window cannot be made smaller than 900 x 600" grep -q "minimum size: 900 by 600" <<<"$hints"
 check "the window has its title" grep -qF "WM_NAME(STRING) = \"$title\"" <<<"$hints"
 check "the window has its 32 x 32 icon" grep -q "Icon (32 x 32)" <<<"$hints"
-sleep 1.5
-import -window root "$work/window.png"
-check "a screenshot was taken" test -s "$work/window.png"
+# The page paints once shown: the window's area soon holds more than a flat background.
+painted() {
+  import -window root "$work/window.png" 2>/dev/null &&
+    (( $(convert "$work/window.png" -crop 1100x720+410+180 +repage -format %k info:) > 10 ))
+}
+check "the shown window shows the painted page (screenshot: $work/window.png)" wait_for 20 painted
 check "the page's storage lives under the identifier's data folder" test -d "$XDG_DATA_HOME/com.varduna.uretim"
 /usr/bin/python3 "$here/close_window.py" "$id"
 check "closing the main window ends the process" wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null"
