@@ -99,7 +99,8 @@ TEST(AssetLookup, TableWithoutIndexOrWithBrokenStreamIsAnError) {
 
     // A stream longer than its recorded size is refused, not written past the buffer.
     const FakeAssets real(std::vector<std::pair<std::string, std::string>>{{"/index.html", "0123456789"}});
-    const auto& entry = *real.table().find("/index.html");
+    const AssetTable real_table = real.table();
+    const EmbeddedAsset& entry = *real_table.find("/index.html");
     const std::vector<EmbeddedAsset> short_size{{"/index.html", entry.stored, 4}};
     EXPECT_FALSE(serve_asset(AssetTable(short_size), "/").has_value());
 }
