@@ -46,7 +46,10 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data) {
 }  // namespace
 
 WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::function<void()> on_closed)
-    : context_(context), core_(core), on_closed_(std::move(on_closed)) {
+    : context_(context),
+      core_(core),
+      on_closed_(std::move(on_closed)),
+      drag_([this](const std::string& event, const Json& payload) { core_.events().emit(event, payload, core_.host()); }) {
     // The page's storage (localStorage and the like) lives under the user's data folder for the
     // application identifier.
     GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), context.identifier.c_str(), nullptr));
@@ -122,7 +125,7 @@ WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::fu
 }
 
 WebWindow::~WebWindow() {
-    if (drag_.pending_leave) g_source_remove(drag_.pending_leave);
+    cancel_pending_leave();
     if (!destroyed_) {
         on_closed_ = nullptr;
         gtk_widget_destroy(GTK_WIDGET(window_));
@@ -221,47 +224,25 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     return TRUE;
 }
 
-void WebWindow::set_drag_position(GtkWidget* widget, gint x, gint y) {
-    const int scale = gtk_widget_get_scale_factor(widget);
-    drag_.x = x * scale;
-    drag_.y = y * scale;
-}
-
-void WebWindow::emit(const std::string& event, const Json& payload) {
-    core_.events().emit(event, payload, core_.host());
-}
-
 gboolean WebWindow::on_drag_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    Drag& drag = window->drag_;
-    if (!drag.active) {
-        // Only files dragged in from outside the program; drags inside the page stay the page's.
-        if (gtk_drag_get_source_widget(context) || !offers_uri_list(context)) return FALSE;
-        drag = Drag{.active = true};
-        window->set_drag_position(widget, x, y);
-        gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
-    } else {
-        if (drag.pending_leave) {
-            g_source_remove(drag.pending_leave);
-            drag.pending_leave = 0;
-        }
-        window->set_drag_position(widget, x, y);
-        if (drag.entered) window->emit("varduna://drag-over", {{"position", {{"x", drag.x}, {"y", drag.y}}}});
+    // Only files dragged in from outside the program; drags inside the page stay the page's.
+    bool ask_paths = false;
+    const bool from_outside = gtk_drag_get_source_widget(context) == nullptr;
+    if (!window->drag_.motion(from_outside, from_outside && offers_uri_list(context), x, y,
+                              gtk_widget_get_scale_factor(widget), ask_paths)) {
+        return FALSE;
     }
+    window->cancel_pending_leave();
+    if (ask_paths) gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     return TRUE;
 }
 
 gboolean WebWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    Drag& drag = window->drag_;
-    if (!drag.active) return FALSE;
-    if (drag.pending_leave) {
-        g_source_remove(drag.pending_leave);
-        drag.pending_leave = 0;
-    }
-    drag.dropping = true;
-    window->set_drag_position(widget, x, y);
+    if (!window->drag_.drop(x, y, gtk_widget_get_scale_factor(widget))) return FALSE;
+    window->cancel_pending_leave();
     gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
     return TRUE;
 }
@@ -269,34 +250,29 @@ gboolean WebWindow::on_drag_drop(GtkWidget* widget, GdkDragContext* context, gin
 void WebWindow::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
                                       guint, guint time, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    Drag& drag = window->drag_;
-    if (!drag.active) return;
+    bool finished = false;
+    if (!window->drag_.paths_received(dropped_paths(data), finished)) return;
     g_signal_stop_emission_by_name(widget, "drag-data-received");
-    const Json position = {{"x", drag.x}, {"y", drag.y}};
-    const std::vector<std::string> paths = dropped_paths(data);
-    if (drag.dropping) {
-        drag = Drag{};
-        gtk_drag_finish(context, TRUE, FALSE, time);
-        window->emit("varduna://drag-drop", {{"paths", paths}, {"position", position}});
-    } else if (!drag.entered) {
-        drag.entered = true;
-        window->emit("varduna://drag-enter", {{"paths", paths}, {"position", position}});
-    }
+    if (finished) gtk_drag_finish(context, TRUE, FALSE, time);
 }
 
 void WebWindow::on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    if (!window->drag_.active) return;
+    if (!window->drag_.leave()) return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
-    if (!window->drag_.pending_leave) window->drag_.pending_leave = g_idle_add(emit_pending_leave, window);
+    if (!window->pending_leave_) window->pending_leave_ = g_idle_add(settle_leave, window);
 }
 
-gboolean WebWindow::emit_pending_leave(gpointer self) {
+gboolean WebWindow::settle_leave(gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
-    const bool entered = window->drag_.entered;
-    window->drag_ = Drag{};
-    if (entered) window->emit("varduna://drag-leave", nullptr);
+    window->pending_leave_ = 0;
+    window->drag_.settle_leave();
     return G_SOURCE_REMOVE;
+}
+
+void WebWindow::cancel_pending_leave() {
+    if (pending_leave_) g_source_remove(pending_leave_);
+    pending_leave_ = 0;
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "config/app_config.hpp"
+#include "shell/drag_tracker.hpp"
 #include "shell/shell_core.hpp"
 
 namespace varduna::shell::gtk {
@@ -32,14 +33,6 @@ public:
     std::string page_origin() const;
 
 private:
-    struct Drag {
-        bool active = false;      // a drag from outside the program with a list of files
-        bool entered = false;     // "drag-enter" has been emitted
-        bool dropping = false;
-        guint pending_leave = 0;  // GTK signals leave before every drop: the leave waits for an idle turn
-        int x = 0, y = 0;         // physical pixels
-    };
-
     static gboolean on_ipc(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self);
     static void on_page_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_file_request(WebKitURISchemeRequest* request, gpointer self);
@@ -49,11 +42,10 @@ private:
     static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
                                       guint info, guint time, gpointer self);
     static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);
-    static gboolean emit_pending_leave(gpointer self);
+    static gboolean settle_leave(gpointer self);
+    void cancel_pending_leave();
     static void on_destroy(GtkWidget*, gpointer self);
 
-    void set_drag_position(GtkWidget* widget, gint x, gint y);
-    void emit(const std::string& event, const Json& payload);
 
     const config::AppContext& context_;
     ShellCore& core_;
@@ -62,7 +54,8 @@ private:
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* web_context_ = nullptr;
     WebKitUserContentManager* content_manager_ = nullptr;
-    Drag drag_;
+    DragTracker drag_;
+    guint pending_leave_ = 0;  // GTK signals a leave before every drop: the leave waits for an idle turn
     bool destroyed_ = false;
 };
 
