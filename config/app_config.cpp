@@ -27,7 +27,7 @@ PackageInfo package_info() {
         .version = SemVer{0, 3, 2},
         .authors = "you",
         .description = "A Varduna shell App",
-        .crate_name = "varduna",
+        .package_name = "varduna",
     };
 }
 

@@ -83,7 +83,7 @@ struct PackageInfo {
     SemVer version;
     std::string authors;
     std::string description;
-    std::string crate_name;  // the short package name
+    std::string package_name;  // the short package name
 };
 
 inline constexpr int window_icon_size = 32;
