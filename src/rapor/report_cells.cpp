@@ -1,0 +1,92 @@
+#include "rapor/report_cells.hpp"
+
+#include <cmath>
+
+#include "platform/numbers.hpp"
+#include "platform/text.hpp"
+#include "uretim/cell_text.hpp"
+
+namespace varduna::rapor {
+
+namespace {
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+std::string normalise_report_header(std::string_view text) {
+    std::string folded(text);
+    // Done before lower-casing, which would leave a combining dot after the "i".
+    replace_all(folded, "\u0130", "i");
+    folded = platform::to_lower(folded);
+    replace_all(folded, "\u0131", "i");
+    replace_all(folded, "\u015F", "s");
+    replace_all(folded, "\u011F", "g");
+    replace_all(folded, "\u00FC", "u");
+    replace_all(folded, "\u00F6", "o");
+    replace_all(folded, "\u00E7", "c");
+    return platform::trim(folded);
+}
+
+std::vector<std::string> normalise_header_row(const platform::Row& row) {
+    std::vector<std::string> headers;
+    headers.reserve(row.size());
+    for (const auto& cell : row) headers.push_back(normalise_report_header(uretim::cell_text(cell)));
+    return headers;
+}
+
+std::vector<std::string> normalise_aliases(std::span<const std::string_view> aliases) {
+    std::vector<std::string> normalised;
+    normalised.reserve(aliases.size());
+    for (auto alias : aliases) normalised.push_back(normalise_report_header(alias));
+    return normalised;
+}
+
+std::optional<std::size_t> find_report_column(const std::vector<std::string>& headers,
+                                              std::span<const std::string_view> aliases) {
+    const auto wanted = normalise_aliases(aliases);
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        for (const auto& alias : wanted) {
+            if (headers[i].find(alias) != std::string::npos) return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> find_quantity_column(const std::vector<std::string>& headers) {
+    for (std::size_t i = headers.size(); i-- > 0;) {
+        if (headers[i] == "#") return i;
+    }
+    static constexpr std::string_view adet[] = {"adet"};
+    return find_report_column(headers, adet);
+}
+
+double cell_number(const platform::Cell& cell) {
+    switch (cell.kind) {
+        case platform::CellKind::integer: return static_cast<double>(cell.integer);
+        case platform::CellKind::decimal: return cell.number;
+        case platform::CellKind::text: return platform::parse_decimal(replace_byte(cell.text, ',', '.')).value_or(0.0);
+        default: return 0.0;
+    }
+}
+
+std::uint32_t cell_count(const platform::Cell& cell) {
+    const double rounded = platform::round_half_away_from_zero(cell_number(cell));
+    if (std::isnan(rounded) || rounded <= 1.0) return 1;
+    if (rounded >= 4294967295.0) return 4294967295u;
+    return static_cast<std::uint32_t>(rounded);
+}
+
+std::string replace_byte(std::string_view text, char from, char to) {
+    std::string copy(text);
+    for (auto& c : copy) {
+        if (c == from) c = to;
+    }
+    return copy;
+}
+
+}  // namespace varduna::rapor
