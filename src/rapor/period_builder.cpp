@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "platform/numbers.hpp"
 
 namespace varduna::rapor {
@@ -85,8 +87,7 @@ ReportPeriod build(std::span<const ProductionFileSummary> summaries, platform::L
 }  // namespace
 
 std::string report_date_text(platform::LocalDate date) {
-    auto two_digits = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    return two_digits(date.day) + "." + two_digits(date.month) + "." + std::to_string(date.year);
+    return fmt::format("{:02}.{:02}.{}", date.day, date.month, date.year);
 }
 
 double round_to_decimals(double value, int decimals) {

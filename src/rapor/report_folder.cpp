@@ -1,10 +1,11 @@
-#include "rapor/message_text.hpp"
 #include "rapor/report_folder.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "platform/files.hpp"
 #include "platform/regex.hpp"
@@ -125,7 +126,7 @@ std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const Wo
 std::expected<std::string, std::string> default_history_folder() {
     if (!platform::path_exists(default_history_folder_path)) {
         return std::unexpected(
-            fill("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", {default_history_folder_path}));
+            fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", default_history_folder_path));
     }
     return std::string(default_history_folder_path);
 }
@@ -138,7 +139,7 @@ std::expected<std::optional<uretim::ProductMap>, std::string> load_optional_prod
     auto products = uretim::read_product_info(trimmed);
     if (!products) {
         return std::unexpected(
-            fill("Urun bilgileri dosyasi okunamadi.\nDosya: {}\nDetay: {}", {trimmed, products.error()}));
+            fmt::format("Urun bilgileri dosyasi okunamadi.\nDosya: {}\nDetay: {}", trimmed, products.error()));
     }
     return std::optional<uretim::ProductMap>(std::move(*products));
 }
@@ -164,14 +165,14 @@ std::optional<platform::LocalDate> slip_file_date(std::string_view name) {
 std::expected<platform::LocalDate, std::string> parse_date_argument(std::string_view text) {
     if (auto date = parse_iso_form(text)) return *date;
     if (auto date = parse_dotted_form(text)) return *date;
-    return std::unexpected(fill("Tarih okunamadı: {}", {text}));
+    return std::unexpected(fmt::format("Tarih okunamadı: {}", text));
 }
 
 std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_folder(
     std::string_view folder, const std::function<std::optional<platform::LocalDate>(std::string_view)>& date_of,
     const WorkbookReader& reader, const FolderMessages& messages) {
     const auto entries = platform::list_folder(folder);
-    if (!entries) return std::unexpected(fill(messages.listing, {folder, entries.error()}));
+    if (!entries) return std::unexpected(fmt::format(fmt::runtime(messages.listing), folder, entries.error()));
 
     std::vector<Candidate> candidates;
     for (const auto& entry : *entries) {
@@ -192,7 +193,7 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_fol
         summaries.push_back(std::move(**outcome.result));
     }
     std::fflush(stdout);
-    if (summaries.empty()) return std::unexpected(fill(messages.none_found, {folder}));
+    if (summaries.empty()) return std::unexpected(fmt::format(fmt::runtime(messages.none_found), folder));
     std::stable_sort(summaries.begin(), summaries.end(),
                      [](const ProductionFileSummary& a, const ProductionFileSummary& b) { return a.tarih < b.tarih; });
     return summaries;
@@ -215,7 +216,7 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
 std::expected<std::vector<ProductionFileSummary>, std::string> load_slip_folder(
     std::string_view folder, const std::optional<uretim::ProductMap>& products) {
     if (!platform::path_exists(folder)) {
-        return std::unexpected(fill("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", {folder}));
+        return std::unexpected(fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", folder));
     }
     return read_slip_folder(folder, products);
 }

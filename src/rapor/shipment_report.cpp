@@ -1,8 +1,9 @@
-#include "rapor/message_text.hpp"
 #include "rapor/shipment_report.hpp"
 
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/files.hpp"
 #include "platform/regex.hpp"
@@ -104,10 +105,10 @@ std::optional<platform::LocalDate> shipment_file_date(std::string_view name) {
 std::expected<ProductionFileSummary, std::string> read_shipment_summary(
     std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products) {
     auto workbook = platform::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())));
-    if (!workbook) return std::unexpected(fill("TEVO dosyası açılamadı.\nDosya: {}\nDetay: {}", {path, workbook.error()}));
-    if (workbook->sheet_names().empty()) return std::unexpected(fill("TEVO dosyasında sayfa bulunamadı.\nDosya: {}", {path}));
+    if (!workbook) return std::unexpected(fmt::format("TEVO dosyası açılamadı.\nDosya: {}\nDetay: {}", path, workbook.error()));
+    if (workbook->sheet_names().empty()) return std::unexpected(fmt::format("TEVO dosyasında sayfa bulunamadı.\nDosya: {}", path));
     const auto range = workbook->range(std::size_t{0});
-    if (!range) return std::unexpected(fill("TEVO sayfası okunamadı.\nDosya: {}\nDetay: {}", {path, range.error()}));
+    if (!range) return std::unexpected(fmt::format("TEVO sayfası okunamadı.\nDosya: {}\nDetay: {}", path, range.error()));
 
     ProductionFileSummary summary = new_file_summary();
     summary.tarih = date;
@@ -118,8 +119,7 @@ std::expected<ProductionFileSummary, std::string> read_shipment_summary(
     const auto headings = normalise_header_row(range->rows.front());
     const auto code_column = find_report_column(headings, code_aliases);
     if (!code_column) {
-        return std::unexpected(fill("TEVO dosyasında 'ÜRETİCİ STOK KODU' sütunu bulunamadı.\nDosya: {}\nMevcut başlıklar: {}",
-                                    {path, heading_list(headings)}));
+        return std::unexpected(fmt::format("TEVO dosyasında 'ÜRETİCİ STOK KODU' sütunu bulunamadı.\nDosya: {}\nMevcut başlıklar: {}", path, heading_list(headings)));
     }
     const auto district_column = find_report_column(headings, district_aliases);
     const auto quantity_column = find_quantity_column(headings);
@@ -134,7 +134,7 @@ std::expected<ProductionReport, std::string> tevo_report(const std::string& fold
     auto products = load_optional_product_info(product_workbook);
     if (!products) return std::unexpected(std::move(products.error()));
     if (!platform::path_exists(folder)) {
-        return std::unexpected(fill("TEVO üretim klasörü bulunamadı.\nBeklenen konum: {}", {folder}));
+        return std::unexpected(fmt::format("TEVO üretim klasörü bulunamadı.\nBeklenen konum: {}", folder));
     }
     static constexpr FolderMessages messages{
         "TEVO klasörü okunamadı.\nKlasör: {}\nDetay: {}",

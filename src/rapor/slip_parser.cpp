@@ -1,7 +1,8 @@
-#include "rapor/message_text.hpp"
 #include "rapor/slip_parser.hpp"
 
 #include <cstdio>
+
+#include <fmt/format.h>
 
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
@@ -132,11 +133,10 @@ void read_cutting_sheet(ProductionFileSummary& summary, const platform::Range& r
         if (const Cell* cell = cell_at(row, paket_column)) {
             const double value = cell_number(*cell);
             summary.paket_sayisi += value;
-            out += fill("[CAK] row={} paket_sayisi={} raw={}\n",
-                        {std::to_string(i + 1), platform::format_shortest(value), raw_cell(*cell)});
+            out += fmt::format("[CAK] row={} paket_sayisi={} raw={}\n", i + 1, platform::format_shortest(value), raw_cell(*cell));
         }
     }
-    out += fill("[CAK] toplam paket_sayisi={}\n", {platform::format_shortest(summary.paket_sayisi)});
+    out += fmt::format("[CAK] toplam paket_sayisi={}\n", platform::format_shortest(summary.paket_sayisi));
 }
 
 }  // namespace
@@ -161,16 +161,16 @@ std::expected<ProductionFileSummary, std::string> parse_slip_workbook(
     std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products,
     std::string& out) {
     auto workbook = platform::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())));
-    if (!workbook) return std::unexpected(fill("Üretim dosyası açılamadı.\nDosya: {}\nDetay: {}", {path, workbook.error()}));
+    if (!workbook) return std::unexpected(fmt::format("Üretim dosyası açılamadı.\nDosya: {}\nDetay: {}", path, workbook.error()));
     ProductionFileSummary summary = new_file_summary();
     summary.tarih = date;
 
     const auto packing = workbook->range("Paketleme");
-    if (!packing) return std::unexpected(fill("Paketleme sayfası okunamadı.\nDosya: {}\nDetay: {}", {path, packing.error()}));
+    if (!packing) return std::unexpected(fmt::format("Paketleme sayfası okunamadı.\nDosya: {}\nDetay: {}", path, packing.error()));
     read_packing_sheet(summary, *packing, products);
 
     const auto cutting = workbook->range("CAK");
-    if (!cutting) return std::unexpected(fill("CAK sayfası okunamadı.\nDosya: {}\nDetay: {}", {path, cutting.error()}));
+    if (!cutting) return std::unexpected(fmt::format("CAK sayfası okunamadı.\nDosya: {}\nDetay: {}", path, cutting.error()));
     read_cutting_sheet(summary, *cutting, out);
     return summary;
 }
