@@ -1,4 +1,3 @@
-#include "rapor/message_text.hpp"
 #include "rapor/period_builder.hpp"
 
 #include <algorithm>

@@ -1,4 +1,3 @@
-#include "rapor/message_text.hpp"
 #include "rapor/report_records.hpp"
 
 #include <charconv>
