@@ -10,25 +10,29 @@ namespace varduna::rapor {
 
 namespace {
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+// A copy with every `from` replaced by `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    for (std::size_t found = text.find(from); found != std::string_view::npos; found = text.find(from, at)) {
+        out.append(text.substr(at, found - at)).append(to);
+        at = found + from.size();
     }
+    out.append(text.substr(at));
+    return out;
 }
 
 }  // namespace
 
 std::string normalise_report_header(std::string_view text) {
-    std::string folded(text);
-    // Done before lower-casing, which would leave a combining dot after the "i".
-    replace_all(folded, "\u0130", "i");
-    folded = platform::to_lower(folded);
-    replace_all(folded, "\u0131", "i");
-    replace_all(folded, "\u015F", "s");
-    replace_all(folded, "\u011F", "g");
-    replace_all(folded, "\u00FC", "u");
-    replace_all(folded, "\u00F6", "o");
-    replace_all(folded, "\u00E7", "c");
+    // "İ" goes first: lower-casing would leave a combining dot after the "i".
+    std::string folded = platform::to_lower(replace_all(text, "\u0130", "i"));
+    static constexpr std::pair<std::string_view, std::string_view> letters[] = {
+        {"\u0131", "i"}, {"\u015F", "s"}, {"\u011F", "g"}, {"\u00FC", "u"}, {"\u00F6", "o"}, {"\u00E7", "c"}};
+    for (const auto& [letter, ascii] : letters) {
+        if (folded.find(letter) != std::string::npos) folded = replace_all(folded, letter, ascii);
+    }
     return platform::trim(folded);
 }
 
