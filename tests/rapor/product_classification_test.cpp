@@ -39,7 +39,7 @@ TEST(ProductFamily, PrefixAndUpToTwoDigitsOfTheWholeText) {
     const std::pair<std::string, Opt> cases[] = {
         {"TSA12BTG", "TSA12"}, {"KA120", "KA12"},   {"TSA1X", "TSA1"},    {"TSA", "TSA"},
         {"DA 12", "DA"},       {"KAPAK", "KA"},     {"TVX12", std::nullopt}, {"MASA", std::nullopt},
-        {"TDA12", "TDA12"},    {"KA12 KONSOL", "KA12"}, {"KONSOL KA12", "KA"}, {" tvr18s ", "TVR18"},
+        {"TDA12", "TDA12"},    {"KA12 KONSOL", "KA12"}, {"KONSOL KA12", std::nullopt}, {" tvr18s ", "TVR18"},
         {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(product_family(text), expected) << text;

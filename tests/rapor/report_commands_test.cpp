@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "lib/bridge.hpp"
+#include "rapor/report_end_to_end.hpp"
 #include "rapor/report_folder.hpp"
+#include "rapor/report_records.hpp"
 #include "rapor/workbook_fixtures.hpp"
 
 namespace varduna::rapor {
@@ -196,6 +198,36 @@ TEST(ReportCommands, ReferenceDateAndPeriods) {
     EXPECT_EQ(report["periodlar"][1]["toplamGun"], 1);
     EXPECT_EQ(report["periodlar"][2]["toplamGun"], 2);
     EXPECT_EQ(report["periodlar"][2]["gunluk"][0]["tarih"], "20.02.2024");
+}
+
+TEST(ReportCommands, ThreeDaysEndToEnd) {
+    fixtures::TempFolder folder;
+    fixtures::write_three_day_history(folder);
+    const std::string dir = folder.path().string();
+    const Json report =
+        resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", dir}, {"urunBilgileri", folder.file("urun_bilgileri.xlsx")}});
+    EXPECT_EQ(report["toplamDosya"], 3);
+    EXPECT_EQ(report["referansTarih"], "01.03.2024");
+    const auto& periods = report["periodlar"];
+    ASSERT_EQ(periods.size(), 3u);
+    EXPECT_EQ(write_json(periods[2]), fixtures::three_day_month_period);
+
+    EXPECT_EQ(periods[0]["tarihAraligi"], "01.03.2024");
+    EXPECT_EQ(write_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
+    EXPECT_EQ(periods[0]["toplamAdet"], 4);
+    EXPECT_EQ(periods[1]["tarihAraligi"], "23.02.2024 - 01.03.2024");
+    EXPECT_EQ(write_json(periods[1]["gunluk"]),
+              "[" + fixtures::three_day_daily_rows[1] + "," + fixtures::three_day_daily_rows[2] + "]");
+    EXPECT_EQ(periods[1]["toplamAdet"], 9);
+    EXPECT_EQ(periods[1]["toplamPvc"], 6.0);
+
+    const Json custom = resolved("uretim_raporu_oku_tarih_araligi_klasor",
+                                 {{"baslangicTarih", "2024-03-01"}, {"bitisTarih", "31.01.2024"}, {"kaynakKlasor", dir},
+                                  {"urunBilgileri", folder.file("urun_bilgileri.xlsx")}});
+    Json month = Json::parse(fixtures::three_day_month_period);
+    month["key"] = "OZEL";
+    month["baslik"] = "Özel";
+    EXPECT_EQ(write_json(custom), write_json(month));
 }
 
 }  // namespace
