@@ -1,4 +1,5 @@
-// File-system access as the commands need it. Paths are UTF-8 texts exactly as the page sent them.
+// File-system access as the commands need it. Paths are UTF-8 texts exactly as the page sent them;
+// a path with a NUL byte names nothing. Error texts are the system's.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(std::string_view
 // Creates or truncates the file and writes all bytes.
 std::expected<void, std::string> write_file(std::string_view path, std::span<const std::uint8_t> bytes);
 std::expected<void, std::string> write_text_file(std::string_view path, std::string_view text);
+// Removes one file or link (not a folder); a missing file is an error.
 std::expected<void, std::string> remove_file(std::string_view path);
+// Removes the path with everything below it; a missing path is no error.
+std::expected<void, std::string> remove_folder_tree(std::string_view folder);
 
 }  // namespace varduna::platform

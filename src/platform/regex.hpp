@@ -1,4 +1,6 @@
 // PCRE2 with UTF and UCP (so \d, \w and \s follow Unicode), compiled once and shared read-only.
+// "$" matches only at the very end of the subject (not before a final line break). A subject that
+// is not valid UTF-8 never matches.
 #pragma once
 
 #include <memory>

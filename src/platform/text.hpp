@@ -20,12 +20,17 @@ std::string to_lower(std::string_view text);
 // A letter or a number in the Unicode sense: Alphabetic, or general category Nd, Nl or No.
 bool is_letter_or_number(char32_t c);
 
-// Decodes UTF-8 into code points; an invalid sequence becomes U+FFFD (one per bad byte).
+// Decodes UTF-8 into code points; every maximal ill-formed subsequence becomes one U+FFFD (the
+// Unicode recommended practice: "\xE2\x82A" gives U+FFFD, "A").
 std::u32string decode_utf8(std::string_view text);
 void append_utf8(std::string& out, char32_t c);
 std::string encode_utf8(std::u32string_view text);
 
-// Bytes that are not valid UTF-8 replaced by U+FFFD (for child-process output and the like).
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// Bytes that are not valid UTF-8 replaced by U+FFFD, one per maximal ill-formed subsequence (for
+// child-process output and the like).
 std::string utf8_lossy(std::string_view bytes);
 
 // Splits at runs of white space, dropping empty pieces.

@@ -1,6 +1,7 @@
 // The spreadsheet reader: .xlsx/.xlsm workbooks as sheets of typed cells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -44,6 +45,30 @@ struct Cell {
 
 using Row = std::vector<Cell>;
 
+// Kinds of failure of the reader; each has a short text of its own, and a message is that text,
+// often followed by ": " and the part, sheet or cell concerned.
+enum class WorkbookError {
+    cannot_read_file,
+    file_too_large,
+    not_a_workbook,
+    damaged_package,
+    missing_part,
+    part_too_large,
+    unsupported_compression,
+    encrypted_part,
+    corrupt_part,
+    broken_xml,
+    bad_cell,
+    range_too_large,
+    no_such_sheet,
+};
+std::string_view workbook_error_text(WorkbookError error);
+
+// Files and uncompressed parts above this size are refused.
+inline constexpr std::size_t max_workbook_bytes = std::size_t{256} << 20;
+// A used range is dense: one with more cells than this is refused rather than allocated.
+inline constexpr std::size_t max_range_cells = 10'000'000;
+
 // A sheet's used range: from the topmost to the bottommost row and the leftmost to the rightmost
 // column that hold a non-empty cell. Every row has the same length; holes are empty cells.
 struct Range {
@@ -53,7 +78,17 @@ struct Range {
     std::size_t width() const { return rows.empty() ? 0 : rows.front().size(); }
 };
 
-// An open workbook. Sheet contents are parsed on demand; the package stays in memory.
+// An open workbook. Opening reads the package into memory and the list of sheets; the shared
+// strings and the styles are read once, when a sheet first needs them; a sheet is parsed each time
+// its range is asked for (keep the Range if it is needed again). Not safe for use from several
+// threads at once.
+//
+// Number cells: Excel writes every number as the text of a double. A value is an integer when its
+// text is an optional "-" and decimal digits only, no point and no exponent, that fits in int64
+// ("-0" excepted, which stays the decimal -0.0); every other number is a decimal. A number whose
+// cell style has a date, time or duration format is a date-time serial instead. Cells of type "d"
+// are date-time text, or duration text when the text starts with "P" or "-P". An error code that
+// is not one of the eight ("#SPILL!" and the like) is read as text; "#GETTING_DATA" is #DATA!.
 class Workbook {
 public:
     static std::expected<Workbook, std::string> open(const std::filesystem::path& path);

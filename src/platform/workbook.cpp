@@ -1,0 +1,601 @@
+#include "platform/workbook.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <unordered_map>
+
+#include "platform/workbook_number_format.hpp"
+#include "platform/workbook_xml.hpp"
+#include "platform/zip_reader.hpp"
+
+namespace varduna::platform {
+
+namespace {
+
+constexpr std::uint32_t max_rows = 1'048'576;
+constexpr std::uint32_t max_columns = 16'384;
+
+std::string failure(WorkbookError error, std::string_view detail = {}) {
+    std::string out(workbook_error_text(error));
+    if (!detail.empty()) {
+        out += ": ";
+        out += detail;
+    }
+    return out;
+}
+
+std::string zip_failure(ZipError error, std::string_view part) {
+    switch (error) {
+        case ZipError::not_zip: return failure(WorkbookError::not_a_workbook);
+        case ZipError::damaged: return failure(WorkbookError::damaged_package);
+        case ZipError::missing_entry: return failure(WorkbookError::missing_part, part);
+        case ZipError::too_large: return failure(WorkbookError::part_too_large, part);
+        case ZipError::unsupported_method: return failure(WorkbookError::unsupported_compression, part);
+        case ZipError::encrypted: return failure(WorkbookError::encrypted_part, part);
+        case ZipError::corrupt_entry: return failure(WorkbookError::corrupt_part, part);
+    }
+    return failure(WorkbookError::damaged_package);
+}
+
+std::string broken(std::string_view part) { return failure(WorkbookError::broken_xml, part); }
+
+// ---- part names ---------------------------------------------------------------------------
+
+std::string_view folder_of(std::string_view part) {
+    const auto slash = part.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : part.substr(0, slash + 1);
+}
+
+std::string relationships_part(std::string_view part) {
+    const auto folder = folder_of(part);
+    std::string out(folder);
+    out += "_rels/";
+    out += part.substr(folder.size());
+    out += ".rels";
+    return out;
+}
+
+// A relationship target, absolute ("/xl/worksheets/sheet1.xml") or relative to the source part's
+// folder, as a ZIP entry name with "." and ".." segments resolved.
+std::string resolve_target(std::string_view source_part, std::string target) {
+    std::replace(target.begin(), target.end(), '\\', '/');
+    std::string joined = target.starts_with('/') ? target.substr(1) : std::string(folder_of(source_part)) + target;
+    std::vector<std::string_view> segments;
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const auto segment = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string out;
+    for (const auto segment : segments) {
+        if (!out.empty()) out += '/';
+        out += segment;
+    }
+    return out;
+}
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;  // resolved part name
+};
+
+bool type_is(std::string_view type, std::string_view last_segment) {
+    return type.size() > last_segment.size() && type.ends_with(last_segment) &&
+           type[type.size() - last_segment.size() - 1] == '/';
+}
+
+std::expected<std::vector<Relationship>, std::string> read_relationships(const ZipReader& zip, std::string_view source_part) {
+    const std::string name = relationships_part(source_part);
+    const auto text = zip.read(name);
+    if (!text) return std::unexpected(zip_failure(text.error(), name));
+    std::vector<Relationship> out;
+    xml::Scanner scanner(*text);
+    for (;;) {
+        const auto event = scanner.next();
+        if (event == xml::Event::done) return out;
+        if (event == xml::Event::error) return std::unexpected(broken(name));
+        if (event != xml::Event::start || scanner.name() != "Relationship") continue;
+        if (scanner.attribute("TargetMode") == "External") continue;
+        Relationship r;
+        std::string target;
+        if (!xml::append_unescaped(r.id, scanner.attribute("Id")) || !xml::append_unescaped(r.type, scanner.attribute("Type")) ||
+            !xml::append_unescaped(target, scanner.attribute("Target")))
+            return std::unexpected(broken(name));
+        r.target = resolve_target(source_part, std::move(target));
+        out.push_back(std::move(r));
+    }
+}
+
+// ---- numbers and cell references ------------------------------------------------------------
+
+std::string_view trim_ascii(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<double> parse_double(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// An integer is "-"? digits, fitting int64; "-0" is left to the decimals to keep its sign.
+std::optional<std::int64_t> parse_integer(std::string_view text) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value == 0 && text.starts_with('-')) return std::nullopt;
+    return value;
+}
+
+template <typename T>
+std::optional<T> parse_unsigned(std::string_view text) {
+    T value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+struct CellReference {
+    std::uint32_t row = 0;  // 0-based
+    std::uint32_t column = 0;
+};
+
+// "B12" -> row 11, column 1; letters of either case; nullopt outside the sheet's limits.
+std::optional<CellReference> parse_reference(std::string_view text) {
+    std::size_t i = 0;
+    std::uint32_t column = 0;
+    while (i < text.size() && i < 4) {
+        const char c = static_cast<char>(text[i] & ~0x20);
+        if (c < 'A' || c > 'Z') break;
+        column = column * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || column > max_columns) return std::nullopt;
+    const auto row = parse_unsigned<std::uint32_t>(text.substr(i));
+    if (!row || *row == 0 || *row > max_rows) return std::nullopt;
+    return CellReference{*row - 1, column - 1};
+}
+
+std::string reference_text(std::uint32_t row, std::uint32_t column) {
+    std::string letters;
+    for (std::uint32_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+// Text of an <si> or <is> element whose start tag was just read: the <t> directly inside it and
+// the <t> of each rich-text run <r>, joined; phonetic runs (<rPh>) are left out.
+bool read_rich_text(xml::Scanner& scanner, std::string& out) {
+    const std::size_t base = scanner.depth();
+    bool in_run = false;
+    bool in_text = false;
+    for (;;) {
+        switch (scanner.next()) {
+            case xml::Event::start:
+                if (scanner.depth() == base + 1 && scanner.name() == "r") in_run = true;
+                else if (scanner.name() == "t" && (scanner.depth() == base + 1 || (in_run && scanner.depth() == base + 2)))
+                    in_text = true;
+                break;
+            case xml::Event::end:
+                if (scanner.depth() < base) return true;
+                if (scanner.name() == "t") in_text = false;
+                else if (scanner.name() == "r" && scanner.depth() == base) in_run = false;
+                break;
+            case xml::Event::text:
+                if (in_text && !xml::append_text(out, scanner)) return false;
+                break;
+            default: return false;
+        }
+    }
+}
+
+std::optional<CellError> error_code(std::string_view text) {
+    if (text == "#GETTING_DATA") return CellError::data;
+    return error_from_text(text);
+}
+
+}  // namespace
+
+// ---- public helpers -------------------------------------------------------------------------
+
+std::string_view error_text(CellError error) {
+    switch (error) {
+        case CellError::div0: return "#DIV/0!";
+        case CellError::na: return "#N/A";
+        case CellError::name: return "#NAME?";
+        case CellError::null: return "#NULL!";
+        case CellError::num: return "#NUM!";
+        case CellError::ref: return "#REF!";
+        case CellError::value: return "#VALUE!";
+        case CellError::data: return "#DATA!";
+    }
+    return "#N/A";
+}
+
+std::optional<CellError> error_from_text(std::string_view text) {
+    for (const CellError e : {CellError::div0, CellError::na, CellError::name, CellError::null, CellError::num,
+                              CellError::ref, CellError::value, CellError::data})
+        if (error_text(e) == text) return e;
+    return std::nullopt;
+}
+
+std::string_view workbook_error_text(WorkbookError error) {
+    switch (error) {
+        case WorkbookError::cannot_read_file: return "cannot read the workbook file";
+        case WorkbookError::file_too_large: return "workbook file too large";
+        case WorkbookError::not_a_workbook: return "not a workbook file";
+        case WorkbookError::damaged_package: return "damaged or truncated workbook file";
+        case WorkbookError::missing_part: return "workbook part missing";
+        case WorkbookError::part_too_large: return "workbook part too large";
+        case WorkbookError::unsupported_compression: return "unsupported compression in workbook part";
+        case WorkbookError::encrypted_part: return "encrypted workbook part";
+        case WorkbookError::corrupt_part: return "corrupt workbook part";
+        case WorkbookError::broken_xml: return "broken XML in workbook part";
+        case WorkbookError::bad_cell: return "unreadable cell";
+        case WorkbookError::range_too_large: return "sheet too large";
+        case WorkbookError::no_such_sheet: return "sheet not found";
+    }
+    return "workbook error";
+}
+
+// ---- the workbook ---------------------------------------------------------------------------
+
+struct Workbook::Impl {
+    explicit Impl(ZipReader package) : zip(std::move(package)) {}
+
+    ZipReader zip;
+    std::vector<std::string> names;
+    std::vector<std::string> sheet_parts;
+    std::string shared_strings_part;  // empty when the workbook has none
+    std::string styles_part;
+
+    // Read on first need; a failure is kept and given again.
+    mutable bool strings_loaded = false;
+    mutable std::vector<std::string> shared_strings;
+    mutable std::string strings_error;
+    mutable bool styles_loaded = false;
+    mutable std::vector<bool> date_styles;  // by cellXfs index
+    mutable std::string styles_error;
+
+    const std::string* load_shared_strings() const;  // error text, or nullptr when loaded
+    const std::string* load_styles() const;
+    std::expected<Range, std::string> read_sheet(std::size_t index) const;
+};
+
+const std::string* Workbook::Impl::load_shared_strings() const {
+    if (strings_loaded) return strings_error.empty() ? nullptr : &strings_error;
+    strings_loaded = true;
+    if (shared_strings_part.empty()) return nullptr;
+    const auto text = zip.read(shared_strings_part);
+    if (!text) {
+        strings_error = zip_failure(text.error(), shared_strings_part);
+        return &strings_error;
+    }
+    xml::Scanner scanner(*text);
+    std::string item;
+    for (;;) {
+        const auto event = scanner.next();
+        if (event == xml::Event::done) return nullptr;
+        if (event == xml::Event::error) break;
+        if (event != xml::Event::start) continue;
+        if (scanner.name() == "sst") {
+            // The count only sizes the table; it is believed no further than the part's size allows.
+            if (const auto count = parse_unsigned<std::size_t>(scanner.attribute("uniqueCount")))
+                shared_strings.reserve(std::min(*count, text->size() / 8));
+        } else if (scanner.name() == "si") {
+            item.clear();
+            if (!read_rich_text(scanner, item)) break;
+            shared_strings.push_back(item);
+        }
+    }
+    shared_strings.clear();
+    strings_error = broken(shared_strings_part);
+    return &strings_error;
+}
+
+const std::string* Workbook::Impl::load_styles() const {
+    if (styles_loaded) return styles_error.empty() ? nullptr : &styles_error;
+    styles_loaded = true;
+    if (styles_part.empty()) return nullptr;
+    const auto text = zip.read(styles_part);
+    if (!text) {
+        styles_error = zip_failure(text.error(), styles_part);
+        return &styles_error;
+    }
+    xml::Scanner scanner(*text);
+    std::unordered_map<std::uint32_t, bool> custom;  // numFmtId -> is a date format
+    std::vector<std::uint32_t> format_ids;            // numFmtId of each cellXfs entry
+    std::size_t cell_xfs_depth = 0;
+    std::string code;
+    for (;;) {
+        const auto event = scanner.next();
+        if (event == xml::Event::error) {
+            styles_error = broken(styles_part);
+            return &styles_error;
+        }
+        if (event == xml::Event::done) break;
+        if (event == xml::Event::end && cell_xfs_depth != 0 && scanner.depth() < cell_xfs_depth) cell_xfs_depth = 0;
+        if (event != xml::Event::start) continue;
+        if (scanner.name() == "numFmt") {
+            code.clear();
+            const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
+            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom[*id] = is_date_format_code(code);
+        } else if (scanner.name() == "cellXfs") {
+            cell_xfs_depth = scanner.depth();
+        } else if (scanner.name() == "xf" && cell_xfs_depth != 0 && scanner.depth() == cell_xfs_depth + 1) {
+            format_ids.push_back(parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId")).value_or(0));
+        }
+    }
+    date_styles.reserve(format_ids.size());
+    for (const auto id : format_ids) {
+        const auto found = custom.find(id);
+        date_styles.push_back(found != custom.end() ? found->second : is_builtin_date_format(id));
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct PlacedCell {
+    std::uint32_t column;
+    Cell cell;
+};
+
+}  // namespace
+
+std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) const {
+    const std::string& part = sheet_parts[index];
+    const auto text = zip.read(part);
+    if (!text) return std::unexpected(zip_failure(text.error(), part));
+
+    // Cells by sheet row, in the order they come; the dense range is laid out at the end.
+    std::vector<std::vector<PlacedCell>> rows;
+    std::size_t stored = 0;
+    std::uint32_t top = max_rows, bottom = 0, left = max_columns, right = 0;
+
+    xml::Scanner scanner(*text);
+    bool in_data = false;
+    std::uint32_t row = 0;        // current sheet row
+    std::int64_t last_row = -1;   // for rows without r
+    std::int64_t last_column = -1;
+    std::string value;
+    std::string inline_text;
+
+    const auto bad_cell = [&](std::uint32_t r, std::uint32_t c) {
+        return std::unexpected(failure(WorkbookError::bad_cell, reference_text(r, c) + " (" + part + ")"));
+    };
+
+    for (;;) {
+        const auto event = scanner.next();
+        if (event == xml::Event::done) break;
+        if (event == xml::Event::error) return std::unexpected(broken(part));
+        if (event == xml::Event::end && scanner.name() == "sheetData") in_data = false;
+        if (event != xml::Event::start) continue;
+        const std::string_view name = scanner.name();
+        if (!in_data) {
+            if (name == "sheetData") in_data = true;
+            continue;
+        }
+        if (name == "row") {
+            if (scanner.has_attribute("r")) {
+                const auto r = parse_unsigned<std::uint32_t>(trim_ascii(scanner.attribute("r")));
+                if (!r || *r == 0 || *r > max_rows)
+                    return std::unexpected(failure(WorkbookError::bad_cell, "row " + std::string(scanner.attribute("r")) + " (" + part + ")"));
+                row = *r - 1;
+            } else {
+                if (last_row + 1 >= max_rows) return std::unexpected(failure(WorkbookError::range_too_large, part));
+                row = static_cast<std::uint32_t>(last_row + 1);
+            }
+            last_row = row;
+            last_column = -1;
+            continue;
+        }
+        if (name != "c") continue;
+
+        // The cell's own reference wins over the row it stands in.
+        std::uint32_t cell_row = row;
+        std::uint32_t column = 0;
+        if (scanner.has_attribute("r")) {
+            const auto reference = parse_reference(trim_ascii(scanner.attribute("r")));
+            if (!reference)
+                return std::unexpected(failure(WorkbookError::bad_cell, std::string(scanner.attribute("r")) + " (" + part + ")"));
+            cell_row = reference->row;
+            column = reference->column;
+        } else {
+            if (last_column + 1 >= max_columns) return std::unexpected(failure(WorkbookError::range_too_large, part));
+            column = static_cast<std::uint32_t>(last_column + 1);
+        }
+        last_column = column;
+        const std::string_view type = scanner.attribute("t");
+        // An absent or unreadable style is the default style 0.
+        const std::uint32_t style = parse_unsigned<std::uint32_t>(scanner.attribute("s")).value_or(0);
+
+        value.clear();
+        inline_text.clear();
+        bool has_value = false;
+        bool has_inline = false;
+        const std::size_t cell_depth = scanner.depth();
+        bool in_value = false;
+        for (bool open = true; open;) {
+            switch (scanner.next()) {
+                case xml::Event::start:
+                    if (scanner.depth() != cell_depth + 1) {
+                        if (!scanner.skip_element()) return std::unexpected(broken(part));
+                    } else if (scanner.name() == "v") {
+                        has_value = in_value = true;
+                    } else if (scanner.name() == "is") {
+                        has_inline = true;
+                        if (!read_rich_text(scanner, inline_text)) return std::unexpected(broken(part));
+                    } else if (!scanner.skip_element()) {  // formulas and anything else
+                        return std::unexpected(broken(part));
+                    }
+                    break;
+                case xml::Event::end:
+                    in_value = false;
+                    if (scanner.depth() < cell_depth) open = false;
+                    break;
+                case xml::Event::text:
+                    if (in_value && !xml::append_text(value, scanner)) return std::unexpected(broken(part));
+                    break;
+                default: return std::unexpected(broken(part));
+            }
+        }
+
+        Cell cell;
+        const std::string_view v = trim_ascii(value);
+        if (type == "inlineStr") {
+            if (has_inline) cell = Cell::make_text(std::move(inline_text));
+            else if (!value.empty()) cell = Cell::make_text(std::move(value));
+        } else if (!has_value || value.empty()) {
+            // No cached value: an empty cell (a formula never calculated, a styled blank).
+        } else if (type.empty() || type == "n") {
+            if (const auto* error = load_styles()) return std::unexpected(*error);
+            const bool is_date = style < date_styles.size() && date_styles[style];
+            if (is_date) {
+                const auto number = parse_double(v);
+                if (!number) return bad_cell(cell_row, column);
+                cell = Cell::make_serial(*number);
+            } else if (const auto integer = parse_integer(v)) {
+                cell = Cell::make_integer(*integer);
+            } else if (const auto number = parse_double(v)) {
+                cell = Cell::make_decimal(*number);
+            } else {
+                return bad_cell(cell_row, column);
+            }
+        } else if (type == "s") {
+            if (const auto* error = load_shared_strings()) return std::unexpected(*error);
+            const auto item = parse_unsigned<std::size_t>(v);
+            if (!item || *item >= shared_strings.size()) return bad_cell(cell_row, column);
+            cell = Cell::make_text(shared_strings[*item]);
+        } else if (type == "str") {
+            cell = Cell::make_text(std::move(value));
+        } else if (type == "b") {
+            if (v == "1" || v == "true") cell = Cell::make_boolean(true);
+            else if (v == "0" || v == "false") cell = Cell::make_boolean(false);
+            else return bad_cell(cell_row, column);
+        } else if (type == "e") {
+            if (const auto code = error_code(v)) cell = Cell::make_error(*code);
+            else cell = Cell::make_text(std::string(v));
+        } else if (type == "d") {
+            if (v.starts_with('P') || v.starts_with("-P")) cell = Cell::make_duration_text(std::string(v));
+            else cell = Cell::make_date_time_text(std::string(v));
+        } else {
+            return bad_cell(cell_row, column);
+        }
+        if (cell.kind == CellKind::empty) continue;
+
+        if (++stored > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
+        if (cell_row >= rows.size()) rows.resize(cell_row + 1);
+        rows[cell_row].push_back({column, std::move(cell)});
+        top = std::min(top, cell_row);
+        bottom = std::max(bottom, cell_row);
+        left = std::min(left, column);
+        right = std::max(right, column);
+    }
+
+    Range range;
+    if (stored == 0) return range;
+    const std::size_t height = std::size_t{bottom} - top + 1;
+    const std::size_t width = std::size_t{right} - left + 1;
+    if (height * width > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
+    range.first_row = top;
+    range.first_column = left;
+    range.rows.reserve(height);
+    for (std::size_t r = top; r <= bottom; ++r) {
+        Row& out = range.rows.emplace_back(width);
+        // A later cell at the same place replaces an earlier one.
+        for (auto& placed : rows[r]) out[placed.column - left] = std::move(placed.cell);
+        std::vector<PlacedCell>().swap(rows[r]);
+    }
+    return range;
+}
+
+Workbook::Workbook(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+std::expected<Workbook, std::string> Workbook::open(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::unexpected(failure(WorkbookError::cannot_read_file, ec.message()));
+    if (size > max_workbook_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return std::unexpected(failure(WorkbookError::cannot_read_file));
+    return open_memory(std::move(bytes));
+}
+
+std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() > max_workbook_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
+    auto zip = ZipReader::open(std::move(bytes));
+    if (!zip) return std::unexpected(zip_failure(zip.error(), {}));
+    auto impl = std::make_unique<Impl>(std::move(*zip));
+
+    // The package's relationships name the workbook part.
+    const auto package = read_relationships(impl->zip, "");
+    if (!package) return std::unexpected(package.error());
+    const auto office = std::find_if(package->begin(), package->end(), [](const Relationship& r) { return type_is(r.type, "officeDocument"); });
+    if (office == package->end()) return std::unexpected(failure(WorkbookError::missing_part, "workbook"));
+    const std::string workbook_part = office->target;
+
+    const auto relationships = read_relationships(impl->zip, workbook_part);
+    if (!relationships) return std::unexpected(relationships.error());
+    for (const auto& r : *relationships) {
+        if (type_is(r.type, "sharedStrings") && impl->shared_strings_part.empty()) impl->shared_strings_part = r.target;
+        if (type_is(r.type, "styles") && impl->styles_part.empty()) impl->styles_part = r.target;
+    }
+
+    const auto text = impl->zip.read(workbook_part);
+    if (!text) return std::unexpected(zip_failure(text.error(), workbook_part));
+    xml::Scanner scanner(*text);
+    for (;;) {
+        const auto event = scanner.next();
+        if (event == xml::Event::done) break;
+        if (event == xml::Event::error) return std::unexpected(broken(workbook_part));
+        if (event != xml::Event::start || scanner.name() != "sheet") continue;
+        std::string name, id;
+        if (!xml::append_unescaped(name, scanner.attribute("name")) || !xml::append_unescaped(id, scanner.attribute("id")))
+            return std::unexpected(broken(workbook_part));
+        const auto target = std::find_if(relationships->begin(), relationships->end(), [&](const Relationship& r) { return r.id == id; });
+        if (target == relationships->end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
+        if (!type_is(target->type, "worksheet")) continue;  // chart sheets, dialog sheets, macro sheets
+        impl->names.push_back(std::move(name));
+        impl->sheet_parts.push_back(target->target);
+    }
+    return Workbook(std::move(impl));
+}
+
+const std::vector<std::string>& Workbook::sheet_names() const { return impl_->names; }
+
+std::expected<Range, std::string> Workbook::range(std::size_t index) const {
+    if (index >= impl_->names.size()) return std::unexpected(failure(WorkbookError::no_such_sheet, "#" + std::to_string(index + 1)));
+    return impl_->read_sheet(index);
+}
+
+std::expected<Range, std::string> Workbook::range(std::string_view name) const {
+    const auto& names = impl_->names;
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return std::unexpected(failure(WorkbookError::no_such_sheet, name));
+    return impl_->read_sheet(static_cast<std::size_t>(found - names.begin()));
+}
+
+}  // namespace varduna::platform

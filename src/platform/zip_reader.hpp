@@ -1,0 +1,51 @@
+// Read-only access to the entries of a ZIP archive held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace varduna::platform {
+
+enum class ZipError { not_zip, damaged, missing_entry, too_large, unsupported_method, encrypted, corrupt_entry };
+
+// Short texts of our own for each error kind.
+std::string_view zip_error_text(ZipError error);
+
+// Entries larger than this (uncompressed) are refused; checked while decoding, never taken from
+// the headers.
+inline constexpr std::size_t default_entry_cap = std::size_t{256} << 20;
+
+// Stored, deflate and bzip2 entries are decoded by libzip; XZ (95) and zstd (93) entries are read
+// raw and decoded here. Not safe for use from several threads at once.
+class ZipReader {
+public:
+    static std::expected<ZipReader, ZipError> open(std::vector<std::uint8_t> bytes);
+
+    ZipReader(ZipReader&&) noexcept;
+    ZipReader& operator=(ZipReader&&) noexcept;
+    ~ZipReader();
+
+    // Entry names are compared exactly first, then ignoring ASCII case (part names are
+    // case-insensitive in workbook packages).
+    bool contains(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+    std::expected<std::string, ZipError> read(std::string_view name, std::size_t cap = default_entry_cap) const;
+
+private:
+    struct ArchiveCloser { void operator()(zip* archive) const; };
+    ZipReader(std::vector<std::uint8_t> bytes, std::unique_ptr<zip, ArchiveCloser> archive);
+    std::expected<std::uint64_t, ZipError> locate(std::string_view name) const;
+
+    std::vector<std::uint8_t> bytes_;  // the archive reads straight from this buffer
+    std::unique_ptr<zip, ArchiveCloser> archive_;
+};
+
+}  // namespace varduna::platform

@@ -1,0 +1,5 @@
+export * from "./commands";
+export * from "./events";
+export * from "./records";
+export * from "./shell";
+export { in_shell } from "./transport";

@@ -1,0 +1,12 @@
+import { defineConfig } from "vitest/config";
+
+// End-to-end run: the built page in Debian's chromium against the native test server.
+export default defineConfig({
+  test: {
+    environment: "node",
+    include: ["e2e/**/*.e2e.ts"],
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    fileParallelism: false,
+  },
+});
