@@ -215,7 +215,7 @@ TEST(ReportCommands, ThreeDaysEndToEnd) {
     EXPECT_EQ(periods[0]["tarihAraligi"], "01.03.2024");
     EXPECT_EQ(write_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
     EXPECT_EQ(periods[0]["toplamAdet"], 4);
-    EXPECT_EQ(periods[1]["tarihAraligi"], "23.02.2024 - 01.03.2024");
+    EXPECT_EQ(periods[1]["tarihAraligi"], "24.02.2024 - 01.03.2024");
     EXPECT_EQ(write_json(periods[1]["gunluk"]),
               "[" + fixtures::three_day_daily_rows[1] + "," + fixtures::three_day_daily_rows[2] + "]");
     EXPECT_EQ(periods[1]["toplamAdet"], 9);

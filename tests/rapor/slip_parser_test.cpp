@@ -60,8 +60,8 @@ TEST(SlipParser, ReadsTheSlipLayout) {
     EXPECT_TRUE(s.govde_paketi_urunler.empty());
     // The heading row of "CAK" is row 2 of the range, below the totals row.
     EXPECT_EQ(out,
-              "[CAK] row=3 paket_sayisi=3 raw=Float(3)\n"
-              "[CAK] row=4 paket_sayisi=1 raw=Float(1)\n"
+              "[CAK] row=3 paket_sayisi=3 raw=Int(3)\n"
+              "[CAK] row=4 paket_sayisi=1 raw=Int(1)\n"
               "[CAK] toplam paket_sayisi=4\n");
     EXPECT_EQ(s.paket_sayisi, 4.0);
 }
