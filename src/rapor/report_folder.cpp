@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "platform/regex.hpp"
 #include "platform/text.hpp"
 #include "rapor/slip_parser.hpp"
@@ -121,6 +123,23 @@ std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const Wo
     return outcomes;
 }
 
+// The entry names of the folder, sorted byte-wise so that the order is the same on every system.
+std::expected<std::vector<std::string>, std::string> list_file_names(std::string_view folder,
+                                                                     const FolderMessages& messages) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(fs::path(std::u8string(folder.begin(), folder.end())), error);
+    if (error) return std::unexpected(fmt::format(fmt::runtime(messages.listing), folder, error.message()));
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        const std::u8string name = it->path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    if (error) return std::unexpected(fmt::format(fmt::runtime(messages.entry), error.message()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> default_history_folder() {
@@ -171,15 +190,17 @@ std::expected<platform::LocalDate, std::string> parse_date_argument(std::string_
 std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_folder(
     std::string_view folder, const std::function<std::optional<platform::LocalDate>(std::string_view)>& date_of,
     const WorkbookReader& reader, const FolderMessages& messages) {
-    const auto entries = platform::list_folder(folder);
-    if (!entries) return std::unexpected(fmt::format(fmt::runtime(messages.listing), folder, entries.error()));
+    const auto names = list_file_names(folder, messages);
+    if (!names) return std::unexpected(names.error());
 
     std::vector<Candidate> candidates;
-    for (const auto& entry : *entries) {
-        if (!valid_utf8(entry.name)) continue;
-        const auto date = date_of(entry.name);
-        if (!date || !platform::is_regular_file(entry.path)) continue;
-        candidates.push_back({entry.path, *date});
+    for (const auto& name : *names) {
+        if (!valid_utf8(name)) continue;
+        const auto date = date_of(name);
+        if (!date) continue;
+        std::string path = platform::join(folder, name);
+        if (!platform::is_regular_file(path)) continue;
+        candidates.push_back({std::move(path), *date});
     }
 
     std::vector<ProductionFileSummary> summaries;
@@ -203,6 +224,7 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
     std::string_view folder, const std::optional<uretim::ProductMap>& products) {
     static constexpr FolderMessages messages{
         "Geçmiş klasörü okunamadı.\nKlasör: {}\nDetay: {}",
+        "Geçmiş klasöründe dosya okunamadı.\nDetay: {}",
         "Rapor için geçmiş üretim dosyası bulunamadı.\nBeklenen desen: {}\\uretim_YYYYAAGG.xlsx",
     };
     return read_workbook_folder(

@@ -39,6 +39,7 @@ using WorkbookReader = std::function<std::expected<ProductionFileSummary, std::s
 
 struct FolderMessages {
     std::string_view listing;     // "{}" the folder, "{}" the system's error text
+    std::string_view entry;       // "{}" the system's error text
     std::string_view none_found;  // "{}" the folder
 };
 

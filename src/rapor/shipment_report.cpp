@@ -138,6 +138,7 @@ std::expected<ProductionReport, std::string> tevo_report(const std::string& fold
     }
     static constexpr FolderMessages messages{
         "TEVO klasörü okunamadı.\nKlasör: {}\nDetay: {}",
+        "TEVO klasöründe dosya okunamadı.\nDetay: {}",
         "Rapor için TEVO üretim dosyası bulunamadı.\nBeklenen desen: {}\\tevo_YYYYAAGG.xlsx veya tevo_YYYYAAGG_X.xlsx",
     };
     const auto summaries = read_workbook_folder(
