@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <cstdio>
 #include <thread>
@@ -92,6 +93,7 @@ struct Candidate {
 
 struct Outcome {
     std::optional<std::expected<ProductionFileSummary, std::string>> result;
+    std::exception_ptr fault;  // thrown by the reader; rethrown on the caller's thread
     std::string out;
 };
 
@@ -105,8 +107,12 @@ std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const Wo
         for (std::size_t i = next++; i < candidates.size(); i = next++) {
             if (i > first_failure.load()) break;
             auto& outcome = outcomes[i];
-            outcome.result = reader(candidates[i].path, candidates[i].date, outcome.out);
-            if (!*outcome.result) {
+            try {
+                outcome.result = reader(candidates[i].path, candidates[i].date, outcome.out);
+            } catch (...) {
+                outcome.fault = std::current_exception();
+            }
+            if (outcome.fault || !*outcome.result) {
                 std::size_t seen = first_failure.load();
                 while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
                 }
@@ -207,6 +213,10 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_fol
     summaries.reserve(candidates.size());
     for (auto& outcome : read_all(candidates, reader)) {
         std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
+        if (outcome.fault) {
+            std::fflush(stdout);
+            std::rethrow_exception(outcome.fault);
+        }
         if (!*outcome.result) {
             std::fflush(stdout);
             return std::unexpected(std::move(outcome.result->error()));
