@@ -95,5 +95,33 @@ TEST(ReportInvoke, FailuresReachTheCallerAsTheirText) {
     EXPECT_EQ(lib::Json::parse(bad_date.lines.back()), "Tarih okunamadı: 2024/03/05");
 }
 
+TEST(ReportInvoke, ParallelReadingKeepsTheOneByOneOutput) {
+    fixtures::TempFolder folder;
+    for (int d = 1; d <= 24; ++d) {
+        const std::string name = "uretim_202403" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ".xlsx";
+        if (d == 13) {
+            std::FILE* f = std::fopen(folder.file(name).c_str(), "w");
+            std::fputs("broken", f);
+            std::fclose(f);
+        } else if (d == 17) {
+            fixtures::write_sheets(folder.file(name), {{"Paketleme", {{"Ürün Açıklaması"}}}});
+        } else {
+            fixtures::write_slip_workbook(folder.file(name), {fixtures::slip_order("TSA12", "", "", std::to_string(d), 1)});
+        }
+    }
+    const auto run = invoke("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.path().string()}});
+    EXPECT_NE(run.status, 0);
+    std::vector<std::string> expected;
+    for (int d = 1; d <= 12; ++d) {
+        expected.push_back("[CAK] row=3 paket_sayisi=" + std::to_string(d) + " raw=Int(" + std::to_string(d) + ")");
+        expected.push_back("[CAK] toplam paket_sayisi=" + std::to_string(d));
+    }
+    ASSERT_EQ(run.lines.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin(), run.lines.begin() + 24), expected);
+    const std::string message = lib::Json::parse(run.lines.back()).get<std::string>();
+    EXPECT_TRUE(message.starts_with("Üretim dosyası açılamadı.\nDosya: " + folder.file("uretim_20240313.xlsx") + "\nDetay: "))
+        << message;
+}
+
 }  // namespace
 }  // namespace varduna::rapor
