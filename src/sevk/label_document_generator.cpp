@@ -1,0 +1,310 @@
+#include "sevk/label_document_generator.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <fmt/format.h>
+#include <system_error>
+
+#include "platform/files.hpp"
+#include "platform/numbers.hpp"
+#include "platform/paths.hpp"
+#include "platform/text.hpp"
+#include "sevk/label_document.hpp"
+#include "sevk/label_record.hpp"
+#include "sevk/label_template.hpp"
+
+namespace varduna::sevk {
+
+namespace {
+
+using platform::Cell;
+using platform::CellKind;
+
+constexpr std::string_view ean_aliases[] = {"EAN CODE"};
+constexpr std::string_view sn_aliases[] = {"SN"};
+constexpr std::string_view code_aliases[] = {"CODE"};
+constexpr std::string_view name_aliases[] = {"NAME"};
+constexpr std::string_view stok_aliases[] = {"ÜRETİCİ STOK KODU", "URETICI STOK KODU"};
+constexpr std::string_view quantity_aliases[] = {"QUANTITY / Miktar", "QUANTITY", "MIKTAR", "MİKTAR",
+                                                 "ADET"};
+constexpr std::string_view paket_aliases[] = {"PAKET SAYISI"};
+
+std::filesystem::path native_path(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+LabelColumns resolve_columns(const std::vector<std::string>& headers) {
+    LabelColumns columns;
+    columns.ean = find_label_column(headers, ean_aliases);
+    columns.sn = find_label_column(headers, sn_aliases);
+    columns.code = find_label_column(headers, code_aliases);
+    columns.name = find_label_column(headers, name_aliases);
+    columns.stok = find_label_column(headers, stok_aliases);
+    columns.quantity = find_label_column(headers, quantity_aliases);
+    columns.paket = find_label_column(headers, paket_aliases);
+    // Sheets that lost the heading still carry the package count under a lone "P" in a wide layout.
+    if (!columns.paket && headers.size() >= 17) {
+        for (std::size_t i = 0; i < headers.size(); ++i)
+            if (platform::to_upper(platform::trim(headers[i])) == "P") {
+                columns.paket = i;
+                break;
+            }
+    }
+    return columns;
+}
+
+std::string column_text(const std::optional<std::size_t>& column) {
+    return column ? fmt::format("Some({})", *column) : std::string("None");
+}
+
+// Headings in list notation: ["EAN CODE", "SN", ...], at most the first 20.
+std::string heading_list(const std::vector<std::string>& headers) {
+    std::string out = "[";
+    const std::size_t count = std::min<std::size_t>(headers.size(), 20);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) out += ", ";
+        out += '"';
+        for (char c : headers[i]) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                default: out += c;
+            }
+        }
+        out += '"';
+    }
+    return out + "]";
+}
+
+const Cell* cell_at(const platform::Row& row, const std::optional<std::size_t>& column) {
+    return column && *column < row.size() ? &row[*column] : nullptr;
+}
+
+// The name of a label file: the stock code can never carry the file out of the output folder.
+std::string label_file_name(std::string_view stok, std::uint64_t package, std::uint32_t count) {
+    std::string safe(stok);
+    std::replace_if(safe.begin(), safe.end(), [](char c) { return c == '\\' || c == '/' || c == ':'; }, '_');
+    return fmt::format("{}_{}_{}.docx", safe, package, count);
+}
+
+// A label and how many times it is printed; the copies are only multiplied out in labels.json, so a
+// huge quantity costs file size, not memory.
+struct LabelCopies {
+    LabelRecord record;
+    std::uint32_t copies = 1;
+};
+
+struct Run {
+    std::string_view folder;
+    bool test = false;
+    std::vector<TemplateEntry> entries;
+    std::vector<LabelCopies> records;
+    std::uint64_t labels_made = 0;
+    std::uint32_t processed = 0;
+    std::uint32_t skipped = 0;
+    std::string skipped_sheets;
+};
+
+// The rows of one sheet; a failed document ends the run.
+std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_name,
+                                             const platform::Range& range) {
+    const auto headers = row_display_texts(range.rows.front());
+    const LabelColumns columns = resolve_columns(headers);
+    if (!columns.ean || !columns.sn || !columns.code || !columns.name || !columns.stok || !columns.paket) {
+        run.skipped_sheets += fmt::format(
+            "Sayfa '{}' atlandı — eksik sütunlar: EAN={} SN={} CODE={} NAME={} STOK={} PAKET={}. "
+            "Başlıklar: {}\n",
+            sheet_name, column_text(columns.ean), column_text(columns.sn), column_text(columns.code),
+            column_text(columns.name), column_text(columns.stok), column_text(columns.paket),
+            heading_list(headers));
+        return {};
+    }
+    for (std::size_t r = 1; r < range.rows.size(); ++r) {
+        const auto& row = range.rows[r];
+        const auto text = [&](const std::optional<std::size_t>& column) {
+            return platform::trim(label_cell_text(cell_at(row, column)));
+        };
+        const std::string ean = text(columns.ean), sn = text(columns.sn), code = text(columns.code),
+                          name = text(columns.name), stok = text(columns.stok), paket = text(columns.paket);
+        const std::string quantity =
+            columns.quantity ? label_cell_text(cell_at(row, columns.quantity)) : std::string("1");
+        if (ean.empty() || stok.empty()) {
+            ++run.skipped;
+            continue;
+        }
+        std::uint32_t copies = parse_label_count(quantity);
+        std::uint32_t packages = parse_label_count(paket);
+        if (run.test) {
+            copies = 1;
+            packages = 1;
+            if (run.processed > 0) return {};
+        }
+        for (std::uint64_t i = 1; i <= packages; ++i) {  // 64 bits: the count may be the 32-bit maximum
+            const std::string pkg = fmt::format("{} / {}", i, packages);
+            const std::string document = fill_label_document(ean, pkg, sn, code, name, stok, run.test);
+            if (auto written = write_label_file(run.folder, label_file_name(stok, i, packages), run.entries,
+                                                document);
+                !written)
+                return written;
+            run.records.push_back({LabelRecord{ean, pkg, sn, code, name, stok, run.test}, copies});
+            run.labels_made += copies;
+        }
+        ++run.processed;
+        if (run.test) return {};
+    }
+    return {};
+}
+
+// One record in the pretty layout of the list: the object indented by two spaces.
+std::expected<std::string, std::string> pretty_record(const LabelRecord& record) {
+    std::string text;
+    try {
+        text = nlohmann::ordered_json(record).dump(2);
+    } catch (const nlohmann::json::exception& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+    std::string indented = "  ";
+    for (char c : text) {
+        indented += c;
+        if (c == '\n') indented += "  ";  // strings carry line feeds escaped, so these are layout
+    }
+    return indented;
+}
+
+// labels.json: every record as many times as it is printed, "[", "]" on lines of their own.
+std::expected<void, std::string> write_labels_json(const Run& run) {
+    std::vector<std::string> texts;
+    texts.reserve(run.records.size());
+    for (const auto& label : run.records) {
+        auto text = pretty_record(label.record);
+        if (!text) return std::unexpected("Barkod yazdirma verisi hazirlanamadi: " + text.error());
+        texts.push_back(std::move(*text));
+    }
+    const auto saving_failed = [] {
+        return std::unexpected(std::string("Barkod yazdirma verisi kaydedilemedi: ") + std::strerror(errno));
+    };
+    std::ofstream out(native_path(platform::join(run.folder, "labels.json")), std::ios::binary | std::ios::trunc);
+    if (!out) return saving_failed();
+    out << '[';
+    bool first = true;
+    for (std::size_t i = 0; i < texts.size() && out; ++i)
+        for (std::uint32_t copy = 0; copy < run.records[i].copies && out; ++copy) {
+            out << (first ? "\n" : ",\n") << texts[i];
+            first = false;
+        }
+    out << "\n]";
+    out.close();
+    if (!out) return saving_failed();
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> row_display_texts(const platform::Row& cells) {
+    std::vector<std::string> texts;
+    texts.reserve(cells.size());
+    for (const Cell& cell : cells) {
+        std::string text;
+        switch (cell.kind) {
+            case CellKind::empty: break;
+            case CellKind::integer: text = std::to_string(cell.integer); break;
+            case CellKind::decimal:
+            case CellKind::date_time_serial: text = platform::format_shortest(cell.number); break;
+            case CellKind::text:
+            case CellKind::date_time_text:
+            case CellKind::duration_text: text = cell.text; break;
+            case CellKind::boolean: text = cell.boolean ? "true" : "false"; break;
+            case CellKind::error: text = platform::error_text(cell.error); break;
+        }
+        texts.push_back(platform::trim(text));
+    }
+    return texts;
+}
+
+std::optional<std::size_t> find_label_column(std::span<const std::string> headers,
+                                             std::span<const std::string_view> aliases) {
+    std::vector<std::string> lowered;
+    lowered.reserve(headers.size());
+    for (const auto& header : headers) lowered.push_back(platform::to_lower(header));
+    for (std::string_view alias : aliases) {
+        const std::string wanted = platform::to_lower(alias);
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (platform::trim(lowered[i]) == wanted) return i;
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (lowered[i].find(wanted) != std::string::npos) return i;
+    }
+    return std::nullopt;
+}
+
+std::string label_cell_text(const Cell* cell) {
+    if (cell == nullptr) return {};
+    switch (cell->kind) {
+        case CellKind::integer: return std::to_string(cell->integer);
+        case CellKind::decimal: return platform::format_decimal_cell(cell->number);
+        case CellKind::text: return cell->text;
+        default: return {};
+    }
+}
+
+std::uint32_t parse_label_count(std::string_view text) {
+    std::string number = platform::trim(text);
+    std::replace(number.begin(), number.end(), ',', '.');
+    const auto value = platform::parse_decimal(number);
+    if (!value) return 1;
+    const double rounded = platform::round_half_away_from_zero(*value);
+    if (std::isnan(rounded) || rounded < 1.0) return 1;
+    if (rounded > 4294967295.0) return 4294967295u;
+    return static_cast<std::uint32_t>(rounded);
+}
+
+std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
+                                                             std::string_view cikanKlasor, bool test) {
+    // The folder holds only the last run's labels.
+    if (platform::path_exists(cikanKlasor))
+        if (auto removed = platform::remove_folder_tree(cikanKlasor); !removed)
+            return std::unexpected("Çıktı klasörü temizlenemedi: " + removed.error());
+    if (auto created = platform::create_folders(cikanKlasor); !created)
+        return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
+
+    Run run;
+    run.folder = cikanKlasor;
+    run.test = test;
+    auto entries = read_template_entries();
+    if (!entries) return std::unexpected(entries.error());
+    run.entries = std::move(*entries);
+
+    // A NUL byte would cut the path short and open another file.
+    auto workbook = sevkDosya.find('\0') == std::string_view::npos
+                        ? platform::Workbook::open(native_path(sevkDosya))
+                        : std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
+    if (!workbook)
+        return std::unexpected(fmt::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
+
+    const auto& sheets = workbook->sheet_names();
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        const auto range = workbook->range(index);
+        if (!range || range->rows.empty()) continue;
+        if (auto done = label_sheet(run, sheets[index], *range); !done) return std::unexpected(done.error());
+    }
+
+    if (run.labels_made > 0)
+        if (auto saved = write_labels_json(run); !saved) return std::unexpected(saved.error());
+
+    std::string summary =
+        fmt::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",
+                    run.processed, run.labels_made, run.skipped, cikanKlasor);
+    if (!run.skipped_sheets.empty())
+        summary += "\n\n--- Atlanan Sayfalar ---\n" + run.skipped_sheets;
+    else if (run.processed == 0 && run.skipped == 0)
+        summary += "\n(Hiç satır işlenmedi — dosya boş olabilir)";
+    return summary;
+}
+
+}  // namespace varduna::sevk

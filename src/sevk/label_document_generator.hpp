@@ -1,0 +1,41 @@
+// Barcode labels from a shipment workbook: one label document per package of every usable row,
+// and labels.json with one record per printed label.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/workbook.hpp"
+
+namespace varduna::sevk {
+
+// Column indexes of one sheet, counted from the first column of its used range.
+struct LabelColumns {
+    std::optional<std::size_t> ean, sn, code, name, stok, quantity, paket;
+};
+
+// Every cell's display text, trimmed (whole decimals without ".0", ISO texts unchanged).
+std::vector<std::string> row_display_texts(const platform::Row& cells);
+
+// Alias by alias: an exact lower-cased match first, then the first heading containing the alias.
+std::optional<std::size_t> find_label_column(std::span<const std::string> headers,
+                                             std::span<const std::string_view> aliases);
+
+// The label text of one cell: numbers and texts only, every other kind (and no cell) as "".
+std::string label_cell_text(const platform::Cell* cell);
+
+// A count from 1 to 4,294,967,295; "," counts as a decimal point, halves round away from zero.
+std::uint32_t parse_label_count(std::string_view text);
+
+// Empties and recreates `cikanKlasor`, writes the documents and labels.json there, and returns the
+// summary text; the message text of the first failure otherwise.
+std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
+                                                             std::string_view cikanKlasor, bool test);
+
+}  // namespace varduna::sevk

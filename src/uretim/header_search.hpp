@@ -1,0 +1,20 @@
+// Heading folding and the column search of the shipping-list and product-workbook readers.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace varduna::uretim {
+
+// Lower-cased, Turkish letters and common accents folded to ASCII, combining marks dropped, every
+// character that is neither a letter nor a number turned into a space, spaces collapsed.
+std::string normalise_header(std::string_view text);
+
+// Position of the leftmost heading that one of the aliases matches: an alias written "=x" must equal
+// the folded heading, any other alias needs only to be contained in it.
+std::optional<std::size_t> find_shipping_column(std::span<const std::string> headings,
+                                                std::span<const std::string_view> aliases);
+
+}  // namespace varduna::uretim

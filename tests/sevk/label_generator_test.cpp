@@ -1,0 +1,339 @@
+#include "sevk/label_document_generator.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "sevk/label_record.hpp"
+#include "sevk/shipment_workbook.hpp"
+#include "shipment_test_support.hpp"
+
+namespace varduna::sevk {
+namespace {
+
+using platform::Cell;
+using platform::CellError;
+using test::FixtureCell;
+using test::FixtureRow;
+using test::FixtureSheet;
+using test::TempFolder;
+
+std::set<std::string> folder_names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::vector<LabelRecord> read_records(const std::filesystem::path& folder) {
+    return nlohmann::ordered_json::parse(test::read_text(folder / "labels.json")).get<std::vector<LabelRecord>>();
+}
+
+std::string document_of(const std::filesystem::path& docx) {
+    int error = 0;
+    zip_t* archive = zip_open(docx.string().c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) return {};
+    zip_stat_t stat;
+    zip_stat(archive, "word/document.xml", 0, &stat);
+    std::string data(stat.size, '\0');
+    zip_file_t* file = zip_fopen(archive, "word/document.xml", 0);
+    zip_fread(file, data.data(), stat.size);
+    zip_fclose(file);
+    zip_discard(archive);
+    return data;
+}
+
+// A label sheet with the shipment workbook's headings in the columns the tests name.
+const FixtureRow label_headings = {std::string("SN"),   std::string("EAN CODE"), std::string("CODE"),
+                                   std::string("NAME"), std::string("ÜRETİCİ STOK KODU"),
+                                   std::string("QUANTITY / Miktar"), std::string("PAKET SAYISI")};
+
+FixtureRow label_row(std::string sn, std::string ean, std::string stok, FixtureCell quantity, FixtureCell paket) {
+    return {std::move(sn), std::move(ean), std::string("C1"), std::string("Sehpa"), std::move(stok),
+            std::move(quantity), std::move(paket)};
+}
+
+struct LabelRun {
+    TempFolder temp;
+    std::string workbook = temp / "sevk.xlsx";
+    std::string out = temp / "barkod_cikti";
+    std::filesystem::path out_path() const { return out; }
+    std::expected<std::string, std::string> run(const std::vector<FixtureSheet>& sheets, bool test = false) {
+        test::write_fixture_workbook(workbook, sheets);
+        return write_barcode_labels(workbook, out, test);
+    }
+};
+
+TEST(ParseLabelCount, RoundsClampsAndTakesCommaAsPoint) {
+    const struct {
+        std::string_view text;
+        std::uint32_t count;
+    } cases[] = {
+        {"", 1},          {"abc", 1},   {"0", 1},         {"-3", 1},         {"-2", 1},
+        {"1", 1},         {" 3 ", 3},   {"2.5", 3},       {"2,5", 3},        {"1.49", 1},
+        {"1.000", 1},     {"1,000", 1}, {"nan", 1},       {"inf", 4294967295u}, {"1e12", 4294967295u},
+        {"4294967295", 4294967295u},    {"1 000", 1},     {"+2", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_label_count(c.text), c.count) << '"' << c.text << '"';
+}
+
+TEST(FindLabelColumn, AliasOrderThenExactThenContaining) {
+    const std::vector<std::string> shipment = {"", "SN", "BRAND", "EAN CODE", "CODE", "NAME", "COLOR", "DESCRIPTION",
+                                               "QUANTITY / Miktar", "UNIT", "PRICE", "CURRENCY", "FEATURES", "IMAGE",
+                                               "ÜRETİCİ BARKOD NO", "ÜRETİCİ STOK KODU", "PAKET SAYISI"};
+    const struct {
+        std::vector<std::string> headers;
+        std::vector<std::string_view> aliases;
+        std::optional<std::size_t> found;
+    } cases[] = {
+        {shipment, {"CODE"}, 4},                 // exact beats the earlier "EAN CODE"
+        {shipment, {"EAN CODE"}, 3},
+        {shipment, {"ÜRETİCİ STOK KODU", "URETICI STOK KODU"}, 15},
+        {{"a", "Code"}, {"CODE"}, 1},
+        {{"EAN CODE", "x"}, {"CODE"}, 0},         // no exact "code": the first containing one
+        {{"adet", "Miktar"}, {"QUANTITY", "MIKTAR", "ADET"}, 1},  // earlier alias wins
+        {{"MİKTAR"}, {"MIKTAR"}, std::nullopt},   // dotted capital I does not fold to plain i
+        {{"MİKTAR"}, {"MİKTAR"}, 0},
+        {{"  sn  "}, {"SN"}, 0},
+        {{"snapshot"}, {"SN"}, 0},
+        {{"x", "y"}, {"SN"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto found = find_label_column(c.headers, c.aliases);
+        EXPECT_EQ(found, c.found) << c.aliases.front();
+    }
+}
+
+TEST(LabelCellText, NumbersAndTextsOnly) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        Cell cell;
+        std::string text;
+    } cases[] = {
+        {Cell::make_integer(42), "42"},
+        {Cell::make_decimal(8690000000017.0), "8690000000017"},
+        {Cell::make_decimal(-0.0), "-0"},
+        {Cell::make_decimal(12.5), "12.5"},
+        {Cell::make_decimal(inf), "inf"},
+        {Cell::make_decimal(nan), "NaN"},
+        {Cell::make_text(" A/B "), " A/B "},
+        {Cell::make_boolean(true), ""},
+        {Cell::make_serial(45678), ""},
+        {Cell::make_date_time_text("2024-01-01"), ""},
+        {Cell::make_error(CellError::na), ""},
+        {Cell::make_empty(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(label_cell_text(&c.cell), c.text) << c.text;
+    EXPECT_EQ(label_cell_text(nullptr), "");
+}
+
+TEST(RowDisplayTexts, TrimmedDisplayFormsOfEveryKind) {
+    const platform::Row row = {Cell::make_integer(-7),       Cell::make_decimal(1.0),
+                               Cell::make_decimal(0.5),      Cell::make_text("  SN "),
+                               Cell::make_boolean(false),    Cell::make_serial(45678.25),
+                               Cell::make_duration_text("PT1H"), Cell::make_error(CellError::div0),
+                               Cell::make_empty()};
+    EXPECT_EQ(row_display_texts(row), (std::vector<std::string>{"-7", "1", "0.5", "SN", "false", "45678.25", "PT1H",
+                                                                 "#DIV/0!", ""}));
+}
+
+TEST(WriteBarcodeLabels, ShipmentWorkbookColumnsResolveByFirstAlias) {
+    LabelRun run;
+    // A real shipment workbook: order 77 with quantity 2 and package count 3 on stock code STK-9.
+    std::vector<std::string> row(15);
+    row[0] = "TEVO";
+    row[1] = "8690000000017";
+    row[2] = "C-1";
+    row[3] = "Sehpa";
+    row[6] = "2";
+    row[13] = "STK-9";
+    row[14] = "3";
+    ASSERT_TRUE(write_shipment_workbook({SupplierOrder{"77", {row}}}, run.workbook).has_value());
+    const auto summary = write_barcode_labels(run.workbook, run.out, false);
+    ASSERT_TRUE(summary.has_value()) << summary.error();
+    EXPECT_EQ(*summary, "1 satır işlendi, 6 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı.\nKlasör: " +
+                            run.out);
+    EXPECT_EQ(folder_names(run.out_path()),
+              (std::set<std::string>{"STK-9_1_3.docx", "STK-9_2_3.docx", "STK-9_3_3.docx", "labels.json"}));
+    const auto records = read_records(run.out_path());
+    std::vector<std::string> packages;
+    for (const auto& record : records) {
+        packages.push_back(record.paket);
+        EXPECT_EQ(record, (LabelRecord{"8690000000017", record.paket, "77", "C-1", "Sehpa", "STK-9", false}));
+    }
+    EXPECT_EQ(packages, (std::vector<std::string>{"1 / 3", "1 / 3", "2 / 3", "2 / 3", "3 / 3", "3 / 3"}));
+    // The standard pretty layout, exactly as a JSON library writes it with a two-space indent.
+    const std::string text = test::read_text(run.out_path() / "labels.json");
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2));
+    EXPECT_NE(document_of(run.out_path() / "STK-9_2_3.docx").find(">2 / 3<"), std::string::npos);
+}
+
+TEST(WriteBarcodeLabels, LabelsJsonHasThePrettyLayout) {
+    LabelRun run;
+    ASSERT_TRUE(run.run({{"S", {label_headings, label_row("5", "E\"1", "K\\1", 1.0, 1.0)}}}).has_value());
+    EXPECT_EQ(test::read_text(run.out_path() / "labels.json"),
+              "[\n  {\n    \"ean\": \"E\\\"1\",\n    \"paket\": \"1 / 1\",\n    \"sn\": \"5\",\n"
+              "    \"code\": \"C1\",\n    \"name\": \"Sehpa\",\n    \"stok\": \"K\\\\1\",\n    \"test\": false\n  }\n]");
+}
+
+TEST(WriteBarcodeLabels, PackageCountsAndFileNames) {
+    const struct {
+        FixtureCell paket;
+        std::string stok;
+        std::set<std::string> files;
+    } cases[] = {
+        {std::monostate{}, "K", {"K_1_1.docx"}},
+        {0.0, "K", {"K_1_1.docx"}},
+        {-2.0, "K", {"K_1_1.docx"}},
+        {std::string("abc"), "K", {"K_1_1.docx"}},
+        {std::string("2,5"), "K", {"K_1_3.docx", "K_2_3.docx", "K_3_3.docx"}},
+        {1.0, "A/B", {"A_B_1_1.docx"}},
+        {1.0, "..\\..:x", {".._.._x_1_1.docx"}},
+        {1.0, "../../escape", {".._.._escape_1_1.docx"}},
+    };
+    for (const auto& c : cases) {
+        LabelRun run;
+        ASSERT_TRUE(run.run({{"S", {label_headings, label_row("5", "E1", c.stok, 1.0, c.paket)}}}).has_value());
+        auto names = folder_names(run.out_path());
+        names.erase("labels.json");
+        EXPECT_EQ(names, c.files) << c.stok;
+        EXPECT_EQ(read_records(run.out_path()).front().stok, c.stok);
+        EXPECT_FALSE(std::filesystem::exists(run.temp.path() / "escape_1_1.docx"));
+    }
+}
+
+TEST(WriteBarcodeLabels, SameStockCodeTwiceReplacesDocumentsButKeepsRecords) {
+    LabelRun run;
+    const auto summary = run.run({{"S",
+                                   {label_headings, label_row("1", "E1", "K", 1.0, 2.0),
+                                    label_row("2", "E2", "K", 1.0, 2.0)}}});
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_TRUE(summary->starts_with("2 satır işlendi, 4 barkod etiketi"));
+    EXPECT_EQ(folder_names(run.out_path()), (std::set<std::string>{"K_1_2.docx", "K_2_2.docx", "labels.json"}));
+    EXPECT_NE(document_of(run.out_path() / "K_1_2.docx").find(">E2<"), std::string::npos);
+    EXPECT_EQ(read_records(run.out_path()).size(), 4u);
+}
+
+TEST(WriteBarcodeLabels, BlankAndPartialRowsAreSkipped) {
+    LabelRun run;
+    const auto summary = run.run({{"S",
+                                   {label_headings, label_row("1", "E1", "K1", 1.0, 1.0), FixtureRow{},
+                                    label_row("3", "", "K3", 1.0, 1.0), label_row("4", "E4", " ", 1.0, 1.0),
+                                    label_row("5", "E5", "K5", 1.0, 1.0)}}});
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(*summary, "2 satır işlendi, 2 barkod etiketi oluşturuldu, 3 satır boş EAN/STOK ile atlandı.\nKlasör: " +
+                            run.out);
+}
+
+TEST(WriteBarcodeLabels, TestModeMakesOneMarkedLabelFromTheFirstUsableRow) {
+    LabelRun run;
+    const FixtureRow no_sn = {std::string("EAN CODE"), std::string("CODE")};
+    const auto summary = run.run(
+        {{"A", {label_headings, label_row("1", "", "K0", 1.0, 1.0), label_row("1", "E1", "K1", 4.0, 3.0),
+                label_row("2", "E2", "K2", 1.0, 1.0)}},
+         {"B", {no_sn, {std::string("x"), std::string("y")}}},
+         {"C", {label_headings, label_row("9", "", "K8", 1.0, 1.0), label_row("9", "E9", "K9", 1.0, 1.0)}}},
+        true);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(*summary,
+              "1 satır işlendi, 1 barkod etiketi oluşturuldu, 2 satır boş EAN/STOK ile atlandı.\nKlasör: " + run.out +
+                  "\n\n--- Atlanan Sayfalar ---\nSayfa 'B' atlandı — eksik sütunlar: EAN=Some(0) SN=None CODE=Some(1) "
+                  "NAME=None STOK=None PAKET=None. Başlıklar: [\"EAN CODE\", \"CODE\"]\n");
+    EXPECT_EQ(folder_names(run.out_path()), (std::set<std::string>{"K1_1_1.docx", "labels.json"}));
+    EXPECT_EQ(read_records(run.out_path()), (std::vector<LabelRecord>{{"E1", "1 / 1", "1", "C1", "Sehpa", "K1", true}}));
+    const auto document = document_of(run.out_path() / "K1_1_1.docx");
+    EXPECT_NE(document.find(">TEST<"), std::string::npos);
+}
+
+TEST(WriteBarcodeLabels, OrdinaryLabelsCarryNoTestMark) {
+    LabelRun run;
+    ASSERT_TRUE(run.run({{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}}).has_value());
+    EXPECT_EQ(document_of(run.out_path() / "K1_1_1.docx").find("TEST"), std::string::npos);
+    EXPECT_FALSE(read_records(run.out_path()).front().test);
+}
+
+TEST(WriteBarcodeLabels, SkippedSheetsAndEmptyWorkbooks) {
+    const FixtureRow no_sn = {std::string("EAN CODE"), std::string("CODE"), std::string("NAME"),
+                              std::string("URETICI STOK KODU"), std::string("PAKET SAYISI"), std::string("Tab\there"),
+                              std::string("q\"b\\s")};
+    const FixtureRow title = {std::string("Sevkiyat listesi")};
+    const struct {
+        std::string label;
+        std::vector<FixtureSheet> sheets;
+        std::string tail;
+    } cases[] = {
+        {"no SN column",
+         {{"Liste", {no_sn, {std::string("E1"), std::string("C"), std::string("N"), std::string("K"), 1.0}}}},
+         "\n\n--- Atlanan Sayfalar ---\nSayfa 'Liste' atlandı — eksik sütunlar: EAN=Some(0) SN=None CODE=Some(1) "
+         "NAME=Some(2) STOK=Some(3) PAKET=Some(4). Başlıklar: [\"EAN CODE\", \"CODE\", \"NAME\", \"URETICI STOK KODU\", "
+         "\"PAKET SAYISI\", \"Tab\\there\", \"q\\\"b\\\\s\"]\n"},
+        {"title row above the headings",
+         {{"T", {title, label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}},
+         "\n\n--- Atlanan Sayfalar ---\nSayfa 'T' atlandı — eksik sütunlar: EAN=None SN=None CODE=None NAME=None "
+         "STOK=None PAKET=None. Başlıklar: [\"Sevkiyat listesi\", \"\", \"\", \"\", \"\", \"\", \"\"]\n"},
+        {"headings only", {{"H", {label_headings}}}, "\n(Hiç satır işlenmedi — dosya boş olabilir)"},
+        {"empty sheet", {{"E", {}}}, "\n(Hiç satır işlenmedi — dosya boş olabilir)"},
+    };
+    for (const auto& c : cases) {
+        LabelRun run;
+        const auto summary = run.run(c.sheets);
+        ASSERT_TRUE(summary.has_value()) << c.label;
+        EXPECT_EQ(*summary,
+                  "0 satır işlendi, 0 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı.\nKlasör: " + run.out +
+                      c.tail)
+            << c.label;
+        EXPECT_TRUE(folder_names(run.out_path()).empty()) << c.label;
+    }
+}
+
+TEST(WriteBarcodeLabels, LonePHeadingServesAsPackageColumnOnlyInWideSheets) {
+    for (const std::size_t width : {std::size_t{16}, std::size_t{17}}) {
+        FixtureRow headings = {std::string("SN"), std::string("EAN CODE"), std::string("CODE"), std::string("NAME"),
+                               std::string("URETICI STOK KODU"), std::string("p")};
+        while (headings.size() < width) headings.emplace_back("X" + std::to_string(headings.size()));
+        FixtureRow row = {std::string("1"), std::string("E1"), std::string("C"), std::string("N"), std::string("K"), 2.0};
+        LabelRun run;
+        const auto summary = run.run({{"S", {headings, row}}});
+        ASSERT_TRUE(summary.has_value());
+        if (width == 17)
+            EXPECT_TRUE(summary->starts_with("1 satır işlendi, 2 barkod")) << *summary;
+        else
+            EXPECT_NE(summary->find("PAKET=None"), std::string::npos) << *summary;
+    }
+}
+
+TEST(WriteBarcodeLabels, FolderIsEmptiedEvenWhenTheWorkbookFails) {
+    LabelRun run;
+    std::filesystem::create_directories(run.out_path() / "old");
+    { std::ofstream(run.out_path() / "old" / "stale.docx") << "x"; }
+    { std::ofstream(run.workbook) << "not a workbook"; }
+    const auto result = write_barcode_labels(run.workbook, run.out, false);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Excel açılamadı: " + run.workbook + " - ")) << result.error();
+    ASSERT_TRUE(std::filesystem::is_directory(run.out_path()));
+    EXPECT_TRUE(folder_names(run.out_path()).empty());
+}
+
+TEST(WriteBarcodeLabels, PathWithNulByteOpensNoOtherFile) {
+    LabelRun run;
+    ASSERT_TRUE(run.run({{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}}).has_value());
+    const std::string cut = run.workbook + std::string(1, '\0') + ".bak";
+    const auto result = write_barcode_labels(cut, run.out, false);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Excel açılamadı: ")) << result.error();
+}
+
+TEST(WriteBarcodeLabels, OutputFolderThatCannotBeCreated) {
+    LabelRun run;
+    { std::ofstream(run.temp / "file") << "x"; }
+    const auto result = write_barcode_labels(run.workbook, run.temp / "file/sub", false);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Çıktı klasörü oluşturulamadı: ")) << result.error();
+}
+
+}  // namespace
+}  // namespace varduna::sevk

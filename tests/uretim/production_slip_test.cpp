@@ -1,0 +1,350 @@
+#include "uretim/production_slip.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/bridge.hpp"
+#include "platform/local_time.hpp"
+#include "platform/workbook.hpp"
+#include "slip_fixtures.hpp"
+#include "uretim/slip_file.hpp"
+
+namespace varduna::uretim {
+namespace {
+
+namespace fs = std::filesystem;
+using lib::Json;
+using testing::FixtureCell;
+using testing::FixtureRows;
+using testing::TempFolder;
+using testing::write_workbook;
+
+// Every test runs on 14 March 2025 at 14:30:05, whatever the machine's clock says.
+class SlipCommand : public ::testing::Test {
+protected:
+    void SetUp() override { platform::set_local_now_override(platform::LocalDateTime{{2025, 3, 14}, 14, 30, 5}); }
+    void TearDown() override { platform::set_local_now_override(std::nullopt); }
+
+    lib::Reply run(const std::string& list, const std::string& products, std::optional<std::string> history) {
+        lib::Bridge bridge;
+        lib::register_slip_commands(bridge);
+        Json args = {{"kargoDosya", list}, {"urunDosya", products}};
+        if (history) args["gecmisDizin"] = *history;
+        auto reply = bridge.call(lib::Request{"uretim_fisi_olustur", args});
+        EXPECT_TRUE(reply.has_value());
+        return reply.value_or(lib::Reply{});
+    }
+
+    std::string rejection(const std::string& list, const std::string& products, std::optional<std::string> history) {
+        const lib::Reply reply = run(list, products, std::move(history));
+        EXPECT_FALSE(reply.resolved) << reply.value.dump();
+        return reply.value.is_string() ? reply.value.get<std::string>() : reply.value.dump();
+    }
+
+    TempFolder folder;
+};
+
+const FixtureRows product_rows = {
+    {"Ürün Kodu", "Ürün İsmi", "Kulp", "Ayak", "Sunta", "Kapak Adedi"},
+    {"TSA01", "Sehpa", "Var", "Krom", 1.25, 2},
+    {"TVR18", "Dolap", "-", "-", 2.5, "-"},
+};
+
+// "Kargo Kodu" contains "kod", so it is also taken for the stock code; the quantity then comes
+// from "Adet".
+const FixtureRows list_rows = {
+    {"Sıra", "Alıcı", "Ürün Adı", "İlçe", "Kargo Kodu", "Adet"},
+    {1, "Ali", "TSA01 Sehpa", "Kadıköy", 12345678901.0, 1},
+    {2, "Ayşe", "TSA99 Masa", "Üsküdar", "012345678902", 2},
+    {3, "Can", "KA05 Dolap", "Şişli", "TR-77", -3},
+    {4, "Deniz", "TVR18 Dolap", "Beşiktaş", FixtureCell(), 5},
+};
+
+TEST_F(SlipCommand, RunningTwiceOnOneListWritesCodedOrdersOnce) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    const std::string history = (folder.path / "gecmis" / "2025").string();  // does not exist yet
+    write_workbook(list, list_rows);
+    write_workbook(products, product_rows);
+
+    const lib::Reply first = run(list, products, history);
+    ASSERT_TRUE(first.resolved) << first.value.dump();
+    const Json expected_first = {{"basarili", true},
+                                 {"mesaj", "4 siparis islendi, 2 eksik urun kodu"},
+                                 {"cikan_dosya", folder / "uretim_20250314.xlsx"},
+                                 {"gecmis_dosya", history + "/uretim_20250314.xlsx"},
+                                 {"toplam_satir", 4},
+                                 {"eksik_kodlar", {"KA05", "TSA99"}}};
+    EXPECT_EQ(first.value.dump(), expected_first.dump());  // key order included
+    EXPECT_TRUE(fs::is_regular_file(folder / "uretim_20250314.xlsx"));
+    EXPECT_TRUE(fs::is_regular_file(history + "/uretim_20250314.xlsx"));
+
+    // The second run finds the first run's history copy: only the order without a code is new.
+    const lib::Reply second = run(list, products, history);
+    ASSERT_TRUE(second.resolved) << second.value.dump();
+    const Json expected_second = {{"basarili", true},
+                                  {"mesaj", "1 siparis islendi, 3 mukerrer atlandi"},
+                                  {"cikan_dosya", folder / "uretim_20250314_1.xlsx"},
+                                  {"gecmis_dosya", history + "/uretim_20250314_1.xlsx"},
+                                  {"toplam_satir", 1},
+                                  {"eksik_kodlar", Json::array()}};
+    EXPECT_EQ(second.value.dump(), expected_second.dump());
+    auto written = platform::Workbook::open(folder / "uretim_20250314_1.xlsx");
+    ASSERT_TRUE(written) << written.error();
+    const auto cak = written->range("CAK");
+    ASSERT_TRUE(cak);
+    ASSERT_EQ(cak->rows.size(), 3u);  // totals, headings, Deniz
+    EXPECT_EQ(cak->rows[2][1], platform::Cell::make_text("Deniz"));
+
+    // A list whose orders all carry today's codes writes nothing.
+    const std::string coded = folder / "kargo2.xlsx";
+    write_workbook(coded, FixtureRows(list_rows.begin(), list_rows.begin() + 4));
+    const lib::Reply third = run(coded, products, history);
+    ASSERT_TRUE(third.resolved);
+    const Json expected_third = {
+        {"basarili", true},
+        {"mesaj", "Tüm siparişler mükerrer — 3 siparişin tamamı bugün zaten işlenmiş. Yeni çıktı oluşturulmadı."},
+        {"cikan_dosya", ""},
+        {"gecmis_dosya", ""},
+        {"toplam_satir", 0},
+        {"eksik_kodlar", Json::array()}};
+    EXPECT_EQ(third.value.dump(), expected_third.dump());
+    EXPECT_FALSE(fs::exists(folder / "uretim_20250314_2.xlsx"));
+    EXPECT_FALSE(fs::exists(history + "/uretim_20250314_2.xlsx"));
+}
+
+// What openpyxl, a reader nobody here wrote, sees in a slip.
+Json read_with_openpyxl(const std::string& workbook) {
+    const std::string script = std::string(VARDUNA_SOURCE_DIR) + "/tests/platform/workbook_writer_check.py";
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + workbook + "'";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+        EXPECT_EQ(pclose(pipe), 0) << output;
+    }
+    return Json::parse(output);
+}
+
+TEST_F(SlipCommand, SlipReadsRightInAnotherReader) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    write_workbook(list, list_rows);
+    write_workbook(products, product_rows);
+    ASSERT_TRUE(run(list, products, folder / "gecmis").resolved);
+    const Json seen = read_with_openpyxl(folder / "uretim_20250314.xlsx");
+
+    EXPECT_EQ(seen["sheets"], (Json{"Lazer", "Delik", "Paketleme", "Aksesuar", "CAK"}));
+    const Json expected_widths = {
+        {"Lazer", {4, 18, 6, 90, 10, 12, 10, 14, 10}},
+        {"Delik", {4, 18, 6, 90, 10, 12, 11, 14, 10}},
+        {"Paketleme", {4, 18, 6, 90, 10, 12, 14, 10}},
+        {"Aksesuar", {4, 18, 6, 90, 10, 15, 10, 14, 10}},
+        {"CAK", {4, 18, 6, 90, 10, 10, 10, 8, 12, 10, 12, 10, 12, 14, 10}},
+    };
+    const std::string letters = "ABCDEFGHIJKLMNO";
+    for (const auto& [sheet, widths] : expected_widths.items()) {
+        const Json& cells = seen["cells"][sheet];
+        const bool cak = sheet == "CAK";
+        const std::string heading_row = cak ? "2" : "1";
+        EXPECT_EQ(seen["freeze"][sheet], cak ? "A4" : "A3") << sheet;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            const std::string column(1, letters[c]);
+            // openpyxl reports the width Excel stores: ours plus the cell padding.
+            EXPECT_NEAR(seen["widths"][sheet][column].get<double>(), widths[c].get<double>(), 0.72) << sheet << column;
+            const Json& heading = cells[column + heading_row];
+            EXPECT_TRUE(heading["bold"].get<bool>()) << sheet << column;
+            EXPECT_EQ(heading["fill"], "F9CB9C") << sheet << column;
+            EXPECT_EQ(heading["font"], "Calibri");
+            EXPECT_EQ(heading["all_borders"], (Json{"thin", "thin", "thin", "thin"})) << sheet << column;
+            // Row of Ayşe (quantity 2): highlighted on the station sheets only.
+            const std::string ayse_row = cak ? "4" : "3";
+            const Json& ayse = cells[column + ayse_row];
+            EXPECT_EQ(ayse["fill"], cak ? Json() : Json("FFF2CC")) << sheet << column;
+            EXPECT_EQ(ayse["all_borders"], (Json{"thin", "thin", "thin", "thin"})) << sheet << column;
+            EXPECT_FALSE(ayse["bold"].get<bool>());
+            const Json& ali = cells[column + (cak ? "3" : "2")];
+            EXPECT_EQ(ali["fill"], Json()) << sheet << column;
+            const Json& can = cells[column + (cak ? "5" : "4")];  // a negative quantity
+            EXPECT_EQ(can["fill"], Json()) << sheet << column;
+        }
+        EXPECT_EQ(cells["A" + heading_row]["value"], "Sıra");
+        EXPECT_EQ(cells["A2"]["size"], cak ? 11.0 : 9.0);  // CAK row 2 is its heading row
+        const std::string first_order = cak ? "3" : "2";
+        EXPECT_EQ(cells["A" + first_order]["value"], "1");  // the sequence stays text
+        EXPECT_EQ(cells["A" + first_order]["type"], "s");
+        EXPECT_EQ(cells["C" + first_order]["size"], 6.0);
+        EXPECT_EQ(cells["A" + first_order]["align"], "center");
+        const std::string code_column(1, letters[widths.size() - 2]);
+        EXPECT_EQ(cells[code_column + first_order]["value"], 12345678901);
+        EXPECT_EQ(cells[code_column + first_order]["type"], "n");
+        EXPECT_EQ(cells[code_column + (cak ? "5" : "4")]["value"], "TR-77");
+    }
+    const Json& cak = seen["cells"]["CAK"];
+    EXPECT_EQ(cak["F1"]["value"], 3.75);  // Sunta 1.25 + 2.5; the missing products' "???" left out
+    EXPECT_EQ(cak["F1"]["fill"], "FCE4D6");
+    EXPECT_TRUE(cak["F1"]["bold"].get<bool>());
+    EXPECT_EQ(cak["A1"]["fill"], "FCE4D6");
+    EXPECT_EQ(cak["I1"]["value"], 0);  // every package count is "-"
+    EXPECT_EQ(seen["cells"]["Delik"]["G4"]["value"], 4);  // KA05, missing, still has four doors
+    EXPECT_EQ(seen["cells"]["Delik"]["G5"]["value"], 5);  // TVR18 by its model code
+    EXPECT_EQ(seen["cells"]["Delik"]["G2"]["value"], 2);
+    EXPECT_EQ(seen["cells"]["Delik"]["G2"]["type"], "n");
+}
+
+TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    const std::string history = folder / "gecmis";
+    write_workbook(products, product_rows);
+
+    EXPECT_EQ(rejection(folder / "yok.xlsx", folder / "yok_urun.xlsx", history),
+              "urun_bilgileri.xlsx bulunamadi!\nSecilen konum: " + folder / "yok_urun.xlsx");
+
+    const std::string missing_list = rejection(folder / "yok.xlsx", products, history);
+    EXPECT_TRUE(missing_list.starts_with("Kargo listesi okunamadi.\nDosya: " + folder / "yok.xlsx" +
+                                         "\nDetay: Kargo dosyasi acilamadi: "))
+        << missing_list;
+
+    write_workbook(list, {{"Alıcı", "Ürün Adı", "İlçe"}});
+    EXPECT_EQ(rejection(list, products, history), "Kargo listesinde siparis bulunamadi.\nDosya: " + list);
+
+    write_workbook(list, list_rows);
+    const std::string broken_products = folder / "bozuk.xlsx";
+    { std::ofstream(broken_products) << "not a workbook"; }
+    const std::string bad_products = rejection(list, broken_products, history);
+    EXPECT_TRUE(bad_products.starts_with("Urun bilgileri okunamadi.\nDosya: " + broken_products +
+                                         "\nDetay: urun_bilgileri.xlsx acilamadi: "))
+        << bad_products;
+
+    // A file standing where the history folder should be.
+    { std::ofstream(folder / "dosya") << "x"; }
+    const std::string blocked = (folder.path / "dosya" / "gecmis").string();
+    const std::string no_history = rejection(list, products, blocked);
+    EXPECT_TRUE(no_history.starts_with("Gecmis klasoru olusturulamadi.\nKlasor: " + blocked + "\nDetay: "))
+        << no_history;
+    EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
+
+    // The output name is a link into a folder that does not exist: the output file cannot be made.
+    fs::create_symlink(folder.path / "yok" / "x.xlsx", folder.path / "uretim_20250314.xlsx");
+    const std::string no_output = rejection(list, products, history);
+    EXPECT_TRUE(no_output.starts_with("Dosya kaydedilemedi.\nDosya: " + folder / "uretim_20250314.xlsx" + "\nDetay: "))
+        << no_output;
+    EXPECT_TRUE(no_output.ends_with("\nNot: Dosya Excel'de aciksa kapatip tekrar deneyin."));
+    EXPECT_TRUE(fs::is_directory(history));
+    EXPECT_TRUE(fs::is_empty(history));  // no history copy without the output file
+    fs::remove(folder.path / "uretim_20250314.xlsx");
+
+    fs::create_symlink(folder.path / "yok" / "x.xlsx", fs::path(history) / "uretim_20250314.xlsx");
+    const std::string no_copy = rejection(list, products, history);
+    EXPECT_EQ(no_copy.substr(0, no_copy.find("\nDetay: ")),
+              "Gecmis dosya kaydedilemedi.\nDosya: " + history + "/uretim_20250314.xlsx");
+    EXPECT_TRUE(no_copy.ends_with("\nNot: Dosya Excel'de aciksa kapatip tekrar deneyin."));
+    EXPECT_TRUE(fs::is_regular_file(folder / "uretim_20250314.xlsx"));  // the output file stays
+}
+
+TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    write_workbook(list, list_rows);
+    write_workbook(products, product_rows);
+    const lib::Reply reply = run(list, products, folder.path.string());
+    ASSERT_TRUE(reply.resolved);
+    EXPECT_EQ(reply.value["cikan_dosya"], folder / "uretim_20250314.xlsx");
+    EXPECT_EQ(reply.value["gecmis_dosya"], folder / "uretim_20250314.xlsx");
+    EXPECT_TRUE(platform::Workbook::open(folder / "uretim_20250314.xlsx").has_value());
+}
+
+TEST_F(SlipCommand, BareListNameWritesIntoTheWorkingFolderAndTheDefaultHistory) {
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path);
+    write_workbook("kargo.xlsx", list_rows);
+    write_workbook("urun_bilgileri.xlsx", product_rows);
+    const lib::Reply reply = run("kargo.xlsx", "urun_bilgileri.xlsx", std::nullopt);
+    fs::current_path(before);
+    ASSERT_TRUE(reply.resolved) << reply.value.dump();
+    EXPECT_EQ(reply.value["cikan_dosya"], "uretim_20250314.xlsx");
+    EXPECT_EQ(reply.value["gecmis_dosya"], std::string(default_history_folder) + "/uretim_20250314.xlsx");
+    EXPECT_TRUE(fs::is_regular_file(folder.path / "uretim_20250314.xlsx"));
+}
+
+TEST_F(SlipCommand, NextSlipPathTakesTheFirstFreeNameOfTheDay) {
+    const auto touch = [&](const std::string& name) { std::ofstream(folder / name) << "x"; };
+    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314.xlsx");
+    touch("uretim_20250314.xlsx");
+    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_1.xlsx");
+    touch("uretim_20250314_2.xlsx");
+    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_1.xlsx");
+    fs::create_directory(folder.path / "uretim_20250314_1.xlsx");  // a folder counts as taken
+    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_3.xlsx");
+    for (int n = 3; n <= 999; ++n) touch("uretim_20250314_" + std::to_string(n) + ".xlsx");
+    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_143005.xlsx");
+    EXPECT_EQ(next_slip_path("", "20250315"), "uretim_20250315.xlsx");
+}
+
+TEST(OutputFolder, IsTheListsFolderAsText) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/srv/sevk/kargo.xlsx", "/srv/sevk"}, {"kargo.xlsx", ""},         {"", "."},
+        {"/", "."},                            {"/kargo.xlsx", "/"},       {"sevk//kargo.xlsx", "sevk"},
+        {"sevk/alt/", "sevk"},                 {"./kargo.xlsx", "."},
+    };
+    for (const auto& [path, folder] : cases) EXPECT_EQ(output_folder_of(path), folder) << path;
+}
+
+TEST(HistoryScan, ReadsTodaysSlipsOnlyAndTheirCodesOrReceivers) {
+    TempFolder folder;
+    const auto sheet = [](FixtureRows rows) { return std::vector<testing::FixtureSheet>{{"Lazer", std::move(rows)}}; };
+    write_workbook(folder / "uretim_20250314.xlsx",
+                   sheet({{"Sıra", "Alıcı", "Kargo Kodu"}, {"1", "A", 12345678901.0}, {"2", "B", "000555"},
+                          {"3", "C"}, {"4", "D", 1e20}}));
+    write_workbook(folder / "uretim_20250314_3.xlsx", sheet({{"x", "Takip No"}, {"1", " TR5 "}}));
+    write_workbook(folder / "uretim_20250314_4.xlsx", sheet({{"KARGO"}, {"K-1"}}));
+    write_workbook(folder / "uretim_20250313.xlsx", sheet({{"Kargo Kodu"}, {"999"}}));
+    write_workbook(folder / "uretim_20250314.XLSX", sheet({{"Kargo Kodu"}, {"888"}}));
+    write_workbook(folder / "URETIM_20250314.xlsx", sheet({{"Kargo Kodu"}, {"777"}}));
+    write_workbook(folder / "uretim_20250314_x.xlsx",
+                   sheet({{"Alıcı", "Ürün Açıklaması", "ilçe"}, {" ali ", "tsa01 sehpa", "Kadıköy"},
+                          {"", "Boş alıcı", "X"}, {"Veli", "TVR18"}}));
+    write_workbook(folder / "uretim_20250314_y.xlsx",
+                   sheet({{"Alıcı", "Ürün Açıklaması", "İlçe"}, {"Can", "KA05", "Şişli"}}));
+    { std::ofstream(folder / "uretim_20250314_z.xlsx") << "not a workbook"; }
+    fs::create_directory(folder.path / "uretim_20250314_d.xlsx");
+
+    const ProcessedKeys keys = scan_history(folder.path.string(), "20250314");
+    EXPECT_EQ(keys, (ProcessedKeys{"12345678901", "555", "100000000000000000000", "TR5", "K-1",
+                                   "ALI|TSA01 SEHPA|KADIKÖY", "VELI|TVR18|"}));
+    EXPECT_TRUE(scan_history(folder / "yok", "20250314").empty());
+
+    ShippingOrder coded;
+    coded.shipping_code = "012345678901";
+    EXPECT_FALSE(is_new_order(keys, coded));
+    coded.shipping_code = "12345678909";
+    EXPECT_TRUE(is_new_order(keys, coded));
+    ShippingOrder uncoded;
+    uncoded.receiver = "Ali";
+    uncoded.product_text = "TSA01 Sehpa";
+    uncoded.district = "kadıköy";
+    EXPECT_FALSE(is_new_order(keys, uncoded));
+    uncoded.district = "Moda";
+    EXPECT_TRUE(is_new_order(keys, uncoded));
+}
+
+TEST(LowercaseRowTexts, UsesTheReadersOwnTextsUntrimmed) {
+    const platform::Row row = {platform::Cell::make_text(" Kargo KODU "), platform::Cell::make_decimal(1e20),
+                               platform::Cell::make_decimal(12345678901234567890.0),
+                               platform::Cell::make_integer(-7), platform::Cell::make_boolean(true),
+                               platform::Cell::make_error(platform::CellError::na), platform::Cell::make_empty(),
+                               platform::Cell::make_text("İLÇE")};
+    EXPECT_EQ(lowercase_row_texts(row),
+              (std::vector<std::string>{" kargo kodu ", "100000000000000000000", "12345678901234567000", "-7", "true",
+                                        "#n/a", "", "i\u0307lçe"}));
+}
+
+}  // namespace
+}  // namespace varduna::uretim
