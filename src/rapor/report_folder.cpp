@@ -14,6 +14,7 @@
 #include "platform/regex.hpp"
 #include "platform/text.hpp"
 #include "rapor/slip_parser.hpp"
+#include "uretim/slip_file.hpp"
 
 namespace varduna::rapor {
 
@@ -149,11 +150,11 @@ std::expected<std::vector<std::string>, std::string> list_file_names(std::string
 }  // namespace
 
 std::expected<std::string, std::string> default_history_folder() {
-    if (!platform::path_exists(default_history_folder_path)) {
+    if (!platform::path_exists(uretim::default_history_folder)) {
         return std::unexpected(
-            fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", default_history_folder_path));
+            fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", uretim::default_history_folder));
     }
-    return std::string(default_history_folder_path);
+    return std::string(uretim::default_history_folder);
 }
 
 std::expected<std::optional<uretim::ProductMap>, std::string> load_optional_product_info(

@@ -15,8 +15,6 @@
 
 namespace varduna::rapor {
 
-inline constexpr std::string_view default_history_folder_path = "G:\\Drive'ım\\Varduna\\ÜRETİM\\geçmiş";
-
 // The fixed history folder, or the "not found" message when it does not exist.
 std::expected<std::string, std::string> default_history_folder();
 

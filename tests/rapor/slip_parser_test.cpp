@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/workbook_writer.hpp"
 #include "rapor/workbook_fixtures.hpp"
+#include "uretim/slip_writer.hpp"
 
 namespace varduna::rapor {
 namespace {
@@ -222,6 +224,45 @@ TEST(SlipParser, HeadingOnlySheetGivesEmptyFigures) {
     EXPECT_EQ(s.siparis, 0u);
     EXPECT_TRUE(s.urunler.empty());
     EXPECT_EQ(out, "[CAK] toplam paket_sayisi=0\n");
+}
+
+TEST(SlipParser, ReadsTheSlipWriterOwnWorkbook) {
+    fixtures::TempFolder folder;
+    const auto path = folder.file("uretim_20240105.xlsx");
+    const std::vector<uretim::ShippingOrder> orders = {
+        {"1", "Ayşe", "TSA12BTG Tv Ünitesi", "TSA12BTG", "TSA12", "Kadıköy", "3", "000123", 2},
+        {"2", "Ali", "XYZ99 Özel", "XYZ99", "", "Şile", "-", "", 1},
+    };
+    const uretim::ProductMap products = {
+        {"TSA12", {"Tv Ünitesi", "-", "Var", "-", "-", "-", "2", "", "1.25", "4", "2,5"}}};
+    auto workbook = platform::WorkbookWriter::create();
+    ASSERT_TRUE(workbook);
+    const auto formats = uretim::make_slip_formats(*workbook);
+    for (const char* name : {"Lazer", "Delik", "Paketleme", "Aksesuar", "CAK"}) {
+        auto sheet = workbook->add_sheet(name);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(uretim::write_slip_sheet(*sheet, formats, name, orders, products));
+    }
+    ASSERT_TRUE(workbook->save(path));
+
+    const auto [s, out] = parse(path, products);
+    EXPECT_EQ(s.siparis, 2u);
+    EXPECT_EQ(s.adet, 3u);
+    EXPECT_EQ(s.urunler, (CountMap{{"TSA12BTG Tv Ünitesi", 2}, {"XYZ99 ???", 1}}));
+    EXPECT_EQ(s.paket3_urunler, (CountMap{{"TSA12BTG Tv Ünitesi", 1}}));
+    EXPECT_EQ(s.paket1_urunler, (CountMap{{"XYZ99 ???", 1}}));
+    EXPECT_EQ(s.ilceler, (CountMap{{"Kadıköy", 2}, {"Şile", 1}}));
+    EXPECT_EQ(s.kapak_paketi_urunler, (GroupMap{{"TSA12BTG Tv Ünitesi", {1, 3}}}));
+    EXPECT_EQ(s.aksesuar_paketi_urunler, (GroupMap{{"TSA12BTG Tv Ünitesi", {1, 3}}}));
+    // "CAK" sums: the number cells and the comma text; the "???" and "-" of the unknown product add 0.
+    EXPECT_EQ(s.sunta, 1.25);
+    EXPECT_EQ(s.delik, 4.0);
+    EXPECT_EQ(s.pvc, 2.5);
+    EXPECT_EQ(s.paket_sayisi, 3.0);
+    EXPECT_EQ(out,
+              "[CAK] row=3 paket_sayisi=3 raw=Int(3)\n"
+              "[CAK] row=4 paket_sayisi=0 raw=String(\"-\")\n"
+              "[CAK] toplam paket_sayisi=3\n");
 }
 
 }  // namespace
