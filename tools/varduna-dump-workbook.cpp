@@ -1,6 +1,11 @@
 // varduna-dump-workbook PATH: prints what the workbook reader sees as one JSON document, or the
-// reader's error text (exit status 1).
-#include <cmath>
+// reader's error text on the error output (exit status 1).
+//
+// {"sheets": [{"name", "first_row", "first_column", "rows": [[{"kind", "value"}, ...], ...]}]}:
+// integers are JSON integers; decimals and date-time serials are texts in the shortest form that
+// reads back to the same double (std::to_chars: "0.1", "1e+20", "inf", "nan"), so the exact value
+// shows whatever the JSON reader does with numbers; empty cells have no value.
+#include <charconv>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -27,10 +32,10 @@ std::string_view kind_name(CellKind kind) {
     return "empty";
 }
 
-// Finite numbers are JSON numbers (written in shortest round-trip form); others as "inf", "-inf", "nan".
-Json number(double value) {
-    if (std::isfinite(value)) return value;
-    return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+std::string shortest(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 Json cell_json(const Cell& cell) {
@@ -39,7 +44,7 @@ Json cell_json(const Cell& cell) {
         case CellKind::empty: break;
         case CellKind::integer: out["value"] = cell.integer; break;
         case CellKind::decimal:
-        case CellKind::date_time_serial: out["value"] = number(cell.number); break;
+        case CellKind::date_time_serial: out["value"] = shortest(cell.number); break;
         case CellKind::boolean: out["value"] = cell.boolean; break;
         case CellKind::error: out["value"] = varduna::platform::error_text(cell.error); break;
         case CellKind::text:

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/workbook_number_format.hpp"
 #include "platform/workbook_xml.hpp"
@@ -16,6 +15,9 @@ namespace {
 
 constexpr std::uint32_t max_rows = 1'048'576;
 constexpr std::uint32_t max_columns = 16'384;
+// Relationship parts and the workbook part are small in any real workbook; a lower cap keeps a
+// hostile one from costing much.
+constexpr std::size_t max_index_part_bytes = std::size_t{16} << 20;
 
 std::string failure(WorkbookError error, std::string_view detail = {}) {
     std::string out(workbook_error_text(error));
@@ -96,7 +98,7 @@ bool type_is(std::string_view type, std::string_view last_segment) {
 
 std::expected<std::vector<Relationship>, std::string> read_relationships(const ZipReader& zip, std::string_view source_part) {
     const std::string name = relationships_part(source_part);
-    const auto text = zip.read(name);
+    const auto text = zip.read(name, max_index_part_bytes);
     if (!text) return std::unexpected(zip_failure(text.error(), name));
     std::vector<Relationship> out;
     xml::Scanner scanner(*text);
@@ -147,10 +149,14 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
 
 template <typename T>
 std::optional<T> parse_unsigned(std::string_view text) {
-    T value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > std::numeric_limits<T>::max()) return std::nullopt;
+    return static_cast<T>(value);
 }
 
 struct CellReference {
@@ -268,7 +274,9 @@ struct Workbook::Impl {
 
     // Read on first need; a failure is kept and given again.
     mutable bool strings_loaded = false;
-    mutable std::vector<std::string> shared_strings;
+    // All shared strings end to end, and where each one ends: no allocation per string.
+    mutable std::string shared_text;
+    mutable std::vector<std::uint32_t> shared_ends;
     mutable std::string strings_error;
     mutable bool styles_loaded = false;
     mutable std::vector<bool> date_styles;  // by cellXfs index
@@ -283,13 +291,13 @@ const std::string* Workbook::Impl::load_shared_strings() const {
     if (strings_loaded) return strings_error.empty() ? nullptr : &strings_error;
     strings_loaded = true;
     if (shared_strings_part.empty()) return nullptr;
-    const auto text = zip.read(shared_strings_part);
+    const auto text = zip.read(shared_strings_part, max_workbook_bytes);
     if (!text) {
         strings_error = zip_failure(text.error(), shared_strings_part);
         return &strings_error;
     }
     xml::Scanner scanner(*text);
-    std::string item;
+    shared_text.reserve(text->size() / 4);
     for (;;) {
         const auto event = scanner.next();
         if (event == xml::Event::done) return nullptr;
@@ -298,14 +306,15 @@ const std::string* Workbook::Impl::load_shared_strings() const {
         if (scanner.name() == "sst") {
             // The count only sizes the table; it is believed no further than the part's size allows.
             if (const auto count = parse_unsigned<std::size_t>(scanner.attribute("uniqueCount")))
-                shared_strings.reserve(std::min(*count, text->size() / 8));
+                shared_ends.reserve(std::min(*count, text->size() / 8));
         } else if (scanner.name() == "si") {
-            item.clear();
-            if (!read_rich_text(scanner, item)) break;
-            shared_strings.push_back(item);
+            // Unescaped text is never longer than the part it comes from, so offsets fit 32 bits.
+            if (!read_rich_text(scanner, shared_text)) break;
+            shared_ends.push_back(static_cast<std::uint32_t>(shared_text.size()));
         }
     }
-    shared_strings.clear();
+    shared_text.clear();
+    shared_ends.clear();
     strings_error = broken(shared_strings_part);
     return &strings_error;
 }
@@ -314,13 +323,13 @@ const std::string* Workbook::Impl::load_styles() const {
     if (styles_loaded) return styles_error.empty() ? nullptr : &styles_error;
     styles_loaded = true;
     if (styles_part.empty()) return nullptr;
-    const auto text = zip.read(styles_part);
+    const auto text = zip.read(styles_part, max_workbook_bytes);
     if (!text) {
         styles_error = zip_failure(text.error(), styles_part);
         return &styles_error;
     }
     xml::Scanner scanner(*text);
-    std::unordered_map<std::uint32_t, bool> custom;  // numFmtId -> is a date format
+    std::vector<std::pair<std::uint32_t, bool>> custom;  // numFmtId, is a date format
     std::vector<std::uint32_t> format_ids;            // numFmtId of each cellXfs entry
     std::size_t cell_xfs_depth = 0;
     std::string code;
@@ -336,38 +345,44 @@ const std::string* Workbook::Impl::load_styles() const {
         if (scanner.name() == "numFmt") {
             code.clear();
             const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
-            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom[*id] = is_date_format_code(code);
+            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
         } else if (scanner.name() == "cellXfs") {
             cell_xfs_depth = scanner.depth();
         } else if (scanner.name() == "xf" && cell_xfs_depth != 0 && scanner.depth() == cell_xfs_depth + 1) {
             format_ids.push_back(parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId")).value_or(0));
         }
     }
+    // A format defined twice counts as its last definition.
+    std::stable_sort(custom.begin(), custom.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     date_styles.reserve(format_ids.size());
     for (const auto id : format_ids) {
-        const auto found = custom.find(id);
-        date_styles.push_back(found != custom.end() ? found->second : is_builtin_date_format(id));
+        const auto after = std::upper_bound(custom.begin(), custom.end(), id, [](std::uint32_t v, const auto& e) { return v < e.first; });
+        const bool defined = after != custom.begin() && std::prev(after)->first == id;
+        date_styles.push_back(defined ? std::prev(after)->second : is_builtin_date_format(id));
     }
     return nullptr;
 }
 
 namespace {
 
-struct PlacedCell {
-    std::uint32_t column;
-    Cell cell;
+// The cells of one sheet row so far, dense from the leftmost column seen in that row.
+struct RowCells {
+    std::uint32_t first_column = 0;
+    Row cells;
 };
 
 }  // namespace
 
 std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) const {
     const std::string& part = sheet_parts[index];
-    const auto text = zip.read(part);
+    const auto text = zip.read(part, max_workbook_bytes);
     if (!text) return std::unexpected(zip_failure(text.error(), part));
 
-    // Cells by sheet row, in the order they come; the dense range is laid out at the end.
-    std::vector<std::vector<PlacedCell>> rows;
-    std::size_t stored = 0;
+    // Cells by sheet row, each row dense over its own span; the range is laid out at the end, when
+    // its bounds are known. A row's span never exceeds the range's width, so the slots of all rows
+    // together never exceed the range's cell count: counting them enforces the cap early.
+    std::vector<RowCells> rows;
+    std::size_t slots = 0;
     std::uint32_t top = max_rows, bottom = 0, left = max_columns, right = 0;
 
     xml::Scanner scanner(*text);
@@ -409,13 +424,21 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         }
         if (name != "c") continue;
 
-        // The cell's own reference wins over the row it stands in.
+        // One pass over the attributes; the cell's own reference wins over the row it stands in.
+        std::string_view reference_text_raw, type, style_text;
+        bool has_reference = false;
+        for (const auto& a : scanner.attributes()) {
+            if (a.name.size() != 1) continue;
+            if (a.name[0] == 'r') reference_text_raw = a.value, has_reference = true;
+            else if (a.name[0] == 't') type = a.value;
+            else if (a.name[0] == 's') style_text = a.value;
+        }
         std::uint32_t cell_row = row;
         std::uint32_t column = 0;
-        if (scanner.has_attribute("r")) {
-            const auto reference = parse_reference(trim_ascii(scanner.attribute("r")));
+        if (has_reference) {
+            const auto reference = parse_reference(trim_ascii(reference_text_raw));
             if (!reference)
-                return std::unexpected(failure(WorkbookError::bad_cell, std::string(scanner.attribute("r")) + " (" + part + ")"));
+                return std::unexpected(failure(WorkbookError::bad_cell, std::string(reference_text_raw) + " (" + part + ")"));
             cell_row = reference->row;
             column = reference->column;
         } else {
@@ -423,9 +446,8 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             column = static_cast<std::uint32_t>(last_column + 1);
         }
         last_column = column;
-        const std::string_view type = scanner.attribute("t");
         // An absent or unreadable style is the default style 0.
-        const std::uint32_t style = parse_unsigned<std::uint32_t>(scanner.attribute("s")).value_or(0);
+        const std::uint32_t style = parse_unsigned<std::uint32_t>(style_text).value_or(0);
 
         value.clear();
         inline_text.clear();
@@ -482,8 +504,9 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         } else if (type == "s") {
             if (const auto* error = load_shared_strings()) return std::unexpected(*error);
             const auto item = parse_unsigned<std::size_t>(v);
-            if (!item || *item >= shared_strings.size()) return bad_cell(cell_row, column);
-            cell = Cell::make_text(shared_strings[*item]);
+            if (!item || *item >= shared_ends.size()) return bad_cell(cell_row, column);
+            const std::uint32_t begin = *item == 0 ? 0 : shared_ends[*item - 1];
+            cell = Cell::make_text(shared_text.substr(begin, shared_ends[*item] - begin));
         } else if (type == "str") {
             cell = Cell::make_text(std::move(value));
         } else if (type == "b") {
@@ -501,9 +524,23 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         }
         if (cell.kind == CellKind::empty) continue;
 
-        if (++stored > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
         if (cell_row >= rows.size()) rows.resize(cell_row + 1);
-        rows[cell_row].push_back({column, std::move(cell)});
+        RowCells& target = rows[cell_row];
+        const std::size_t before = target.cells.size();
+        if (target.cells.empty()) {
+            target.first_column = column;
+            target.cells.push_back(std::move(cell));
+        } else if (column >= target.first_column) {
+            const std::size_t at = column - target.first_column;
+            if (at >= target.cells.size()) target.cells.resize(at + 1);
+            target.cells[at] = std::move(cell);  // a later cell at the same place wins
+        } else {
+            target.cells.insert(target.cells.begin(), target.first_column - column, Cell{});
+            target.first_column = column;
+            target.cells.front() = std::move(cell);
+        }
+        slots += target.cells.size() - before;
+        if (slots > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
         top = std::min(top, cell_row);
         bottom = std::max(bottom, cell_row);
         left = std::min(left, column);
@@ -511,7 +548,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     }
 
     Range range;
-    if (stored == 0) return range;
+    if (slots == 0) return range;
     const std::size_t height = std::size_t{bottom} - top + 1;
     const std::size_t width = std::size_t{right} - left + 1;
     if (height * width > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
@@ -519,10 +556,9 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     range.first_column = left;
     range.rows.reserve(height);
     for (std::size_t r = top; r <= bottom; ++r) {
-        Row& out = range.rows.emplace_back(width);
-        // A later cell at the same place replaces an earlier one.
-        for (auto& placed : rows[r]) out[placed.column - left] = std::move(placed.cell);
-        std::vector<PlacedCell>().swap(rows[r]);
+        Row& out = range.rows.emplace_back(std::move(rows[r].cells));
+        if (!out.empty() && rows[r].first_column > left) out.insert(out.begin(), rows[r].first_column - left, Cell{});
+        out.resize(width);
     }
     return range;
 }
@@ -564,7 +600,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (type_is(r.type, "styles") && impl->styles_part.empty()) impl->styles_part = r.target;
     }
 
-    const auto text = impl->zip.read(workbook_part);
+    const auto text = impl->zip.read(workbook_part, max_index_part_bytes);
     if (!text) return std::unexpected(zip_failure(text.error(), workbook_part));
     xml::Scanner scanner(*text);
     for (;;) {
@@ -578,6 +614,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         const auto target = std::find_if(relationships->begin(), relationships->end(), [&](const Relationship& r) { return r.id == id; });
         if (target == relationships->end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
         if (!type_is(target->type, "worksheet")) continue;  // chart sheets, dialog sheets, macro sheets
+        if (!impl->zip.contains(target->target)) return std::unexpected(failure(WorkbookError::missing_part, target->target));
         impl->names.push_back(std::move(name));
         impl->sheet_parts.push_back(target->target);
     }

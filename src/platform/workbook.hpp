@@ -78,17 +78,18 @@ struct Range {
     std::size_t width() const { return rows.empty() ? 0 : rows.front().size(); }
 };
 
-// An open workbook. Opening reads the package into memory and the list of sheets; the shared
-// strings and the styles are read once, when a sheet first needs them; a sheet is parsed each time
-// its range is asked for (keep the Range if it is needed again). Not safe for use from several
-// threads at once.
+// An open workbook. Opening reads the package into memory and the list of worksheets, each of
+// which must have its part in the package; the shared strings and the styles are read once, when
+// a sheet first needs them; a sheet is parsed each time its range is asked for (keep the Range if
+// it is needed again). Not safe for use from several threads at once.
 //
 // Number cells: Excel writes every number as the text of a double. A value is an integer when its
 // text is an optional "-" and decimal digits only, no point and no exponent, that fits in int64
 // ("-0" excepted, which stays the decimal -0.0); every other number is a decimal. A number whose
 // cell style has a date, time or duration format is a date-time serial instead. Cells of type "d"
-// are date-time text, or duration text when the text starts with "P" or "-P". An error code that
-// is not one of the eight ("#SPILL!" and the like) is read as text; "#GETTING_DATA" is #DATA!.
+// are date-time text, or duration text when the text starts with "P" or "-P". A cell without a
+// value or with an empty one (a styled blank, a formula never calculated) is empty. An error code
+// that is not one of the eight ("#SPILL!" and the like) is read as text; "#GETTING_DATA" is #DATA!.
 class Workbook {
 public:
     static std::expected<Workbook, std::string> open(const std::filesystem::path& path);

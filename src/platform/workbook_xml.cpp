@@ -1,5 +1,6 @@
 #include "platform/workbook_xml.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -9,11 +10,21 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool ends_name(char c) { return is_space(c) || c == '/' || c == '>' || c == '=' || c == '<'; }
+constexpr auto name_ends = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view(" \t\n\r/>=<")) table[c] = true;
+    return table;
+}();
 
-std::string_view local(std::string_view qualified) {
-    const auto colon = qualified.rfind(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+// Scans a name from `p` to its end; `local_start` is where the part after the last ':' begins.
+std::size_t scan_name(std::string_view doc, std::size_t p, std::size_t& local_start) {
+    local_start = p;
+    for (; p < doc.size(); ++p) {
+        const char c = doc[p];
+        if (name_ends[static_cast<unsigned char>(c)]) break;
+        if (c == ':') local_start = p + 1;
+    }
+    return p;
 }
 
 void append_code_point(std::string& out, std::uint32_t c) {
@@ -42,21 +53,20 @@ Scanner::Scanner(std::string_view document) : doc_(document) {
 
 std::string_view Scanner::attribute(std::string_view local_name) const {
     for (const auto& a : attributes_)
-        if (local(a.name) == local_name) return a.value;
+        if (a.name == local_name) return a.value;
     return {};
 }
 
 bool Scanner::has_attribute(std::string_view local_name) const {
     for (const auto& a : attributes_)
-        if (local(a.name) == local_name) return true;
+        if (a.name == local_name) return true;
     return false;
 }
 
 Event Scanner::next() {
     if (failed_) return Event::error;
     if (pending_end_) {
-        pending_end_ = false;
-        name_ = local(open_.back());
+        pending_end_ = false;  // name_ still holds the self-closed element's name
         open_.pop_back();
         return Event::end;
     }
@@ -76,8 +86,10 @@ Event Scanner::next() {
             cdata_ = false;
             return Event::text;
         }
+        const char second = pos_ + 1 < doc_.size() ? doc_[pos_ + 1] : '\0';
+        if (second != '?' && second != '!') return read_tag();
         const std::string_view rest = doc_.substr(pos_);
-        if (rest.starts_with("<?")) {
+        if (second == '?') {
             const auto end = rest.find("?>");
             if (end == std::string_view::npos) return fail();
             pos_ += end + 2;
@@ -97,7 +109,7 @@ Event Scanner::next() {
             cdata_ = true;
             return Event::text;
         }
-        if (rest.starts_with("<!")) return fail();  // document type declarations are not accepted
+        return fail();  // document type declarations are not accepted
         return read_tag();
     }
 }
@@ -107,16 +119,18 @@ Event Scanner::read_tag() {
     const bool closing = p < doc_.size() && doc_[p] == '/';
     if (closing) ++p;
     const std::size_t name_start = p;
-    while (p < doc_.size() && !ends_name(doc_[p])) ++p;
+    std::size_t local_start = 0;
+    p = scan_name(doc_, p, local_start);
     const std::string_view qualified = doc_.substr(name_start, p - name_start);
     if (qualified.empty()) return fail();
+    const std::string_view local_name = doc_.substr(local_start, p - local_start);
 
     if (closing) {
         while (p < doc_.size() && is_space(doc_[p])) ++p;
         if (p >= doc_.size() || doc_[p] != '>' || open_.empty() || open_.back() != qualified) return fail();
         pos_ = p + 1;
         open_.pop_back();
-        name_ = local(qualified);
+        name_ = local_name;
         return Event::end;
     }
 
@@ -139,8 +153,10 @@ Event Scanner::read_tag() {
         }
         if (p == before) return fail();  // attributes are separated by white space
         const std::size_t attr_start = p;
-        while (p < doc_.size() && !ends_name(doc_[p])) ++p;
+        std::size_t attr_local = 0;
+        p = scan_name(doc_, p, attr_local);
         const std::string_view attr_name = doc_.substr(attr_start, p - attr_start);
+        const std::string_view attr_local_name = doc_.substr(attr_local, p - attr_local);
         while (p < doc_.size() && is_space(doc_[p])) ++p;
         if (attr_name.empty() || p >= doc_.size() || doc_[p] != '=') return fail();
         ++p;
@@ -151,13 +167,13 @@ Event Scanner::read_tag() {
         if (close == std::string_view::npos) return fail();
         const std::string_view value = doc_.substr(p, close - p);
         if (value.find('<') != std::string_view::npos) return fail();
-        attributes_.push_back({attr_name, value});
+        attributes_.push_back({attr_local_name, value});
         p = close + 1;
     }
     pos_ = p;
     open_.push_back(qualified);
     root_seen_ = true;
-    name_ = local(qualified);
+    name_ = local_name;
     return Event::start;
 }
 

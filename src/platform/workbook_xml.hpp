@@ -18,6 +18,11 @@ inline constexpr std::size_t max_depth = 256;
 
 enum class Event { start, end, text, done, error };
 
+struct Attribute {
+    std::string_view name;   // local name, prefix dropped
+    std::string_view value;  // raw, still escaped
+};
+
 class Scanner {
 public:
     explicit Scanner(std::string_view document);
@@ -31,6 +36,7 @@ public:
     // Raw (still escaped) value of the current start tag's attribute with this local name.
     std::string_view attribute(std::string_view local_name) const;
     bool has_attribute(std::string_view local_name) const;
+    const std::vector<Attribute>& attributes() const { return attributes_; }
     // Raw character data of the current text event; CDATA sections come as text that needs no
     // unescaping.
     std::string_view raw_text() const { return text_; }
@@ -42,10 +48,6 @@ public:
     bool skip_element();
 
 private:
-    struct Attribute {
-        std::string_view name;
-        std::string_view value;
-    };
     Event fail() { failed_ = true; return Event::error; }
     Event read_tag();
 

@@ -1,7 +1,6 @@
 #include "platform/zip_reader.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <lzma.h>
 #include <zip.h>
@@ -16,18 +15,7 @@ constexpr std::int32_t method_xz = 95;
 constexpr std::size_t chunk = std::size_t{64} << 10;
 
 std::uint32_t crc32(std::string_view data) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return lzma_crc32(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), 0);
 }
 
 ZipError error_of_open(int code) {
@@ -57,10 +45,13 @@ std::expected<std::string, ZipError> read_all(zip_file_t* file, std::size_t hint
         const std::size_t used = out.size();
         const std::size_t room = out.capacity() > used ? out.capacity() - used : std::max(chunk, used);
         const std::size_t want = std::min(room, cap + 1 - used);
-        out.resize(used + want);
-        const zip_int64_t got = zip_fread(file, out.data() + used, want);
+        zip_int64_t got = 0;
+        // Grown without zero-filling: the read writes the new bytes.
+        out.resize_and_overwrite(used + want, [&](char* data, std::size_t) {
+            got = zip_fread(file, data + used, want);
+            return used + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
+        });
         if (got < 0) return std::unexpected(error_of_open(zip_error_code_zip(zip_file_get_error(file))));
-        out.resize(used + static_cast<std::size_t>(got));
         if (out.size() > cap) return std::unexpected(ZipError::too_large);
         if (got == 0) return out;
     }
@@ -138,6 +129,8 @@ ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;
 
 std::expected<ZipReader, ZipError> ZipReader::open(std::vector<std::uint8_t> bytes) {
+    // libzip takes zero bytes for a new, empty archive.
+    if (bytes.empty()) return std::unexpected(ZipError::not_zip);
     // The vector's heap block stays where it is when the vector is moved into the reader.
     zip_error_t error;
     zip_error_init(&error);
@@ -151,7 +144,9 @@ std::expected<ZipReader, ZipError> ZipReader::open(std::vector<std::uint8_t> byt
     zip_error_fini(&error);
     if (archive == nullptr) {
         zip_source_free(source);
-        return std::unexpected(code == ZIP_ER_NOZIP ? ZipError::not_zip : ZipError::damaged);
+        // A local header at the start but no readable central directory: a cut-off archive.
+        const bool starts_like_zip = bytes.size() >= 4 && std::memcmp(bytes.data(), "PK\x03\x04", 4) == 0;
+        return std::unexpected(code == ZIP_ER_NOZIP && !starts_like_zip ? ZipError::not_zip : ZipError::damaged);
     }
     return ZipReader(std::move(bytes), std::unique_ptr<zip, ArchiveCloser>(archive));
 }

@@ -37,6 +37,18 @@ std::filesystem::path native_path(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// True when `path` names something inside `folder` (after resolving ".." and links as far as they exist).
+bool lies_within(std::string_view path, std::string_view folder) {
+    if (path.find('\0') != std::string_view::npos || folder.find('\0') != std::string_view::npos) return false;
+    std::error_code error;
+    const auto file = std::filesystem::weakly_canonical(native_path(path), error);
+    if (error) return false;
+    const auto root = std::filesystem::weakly_canonical(native_path(folder), error);
+    if (error || root.empty()) return false;
+    const auto [root_end, file_at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return root_end == root.end() && file_at != file.end();
+}
+
 LabelColumns resolve_columns(const std::vector<std::string>& headers) {
     LabelColumns columns;
     columns.ean = find_label_column(headers, ean_aliases);
@@ -266,7 +278,9 @@ std::uint32_t parse_label_count(std::string_view text) {
 
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
                                                              std::string_view cikanKlasor, bool test) {
-    // The folder holds only the last run's labels.
+    // The folder holds only the last run's labels; emptying it must never take the workbook with it.
+    if (lies_within(sevkDosya, cikanKlasor))
+        return std::unexpected(fmt::format("Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: {}", sevkDosya));
     if (platform::path_exists(cikanKlasor))
         if (auto removed = platform::remove_folder_tree(cikanKlasor); !removed)
             return std::unexpected("Çıktı klasörü temizlenemedi: " + removed.error());

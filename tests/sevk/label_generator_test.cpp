@@ -318,6 +318,21 @@ TEST(WriteBarcodeLabels, FolderIsEmptiedEvenWhenTheWorkbookFails) {
     EXPECT_TRUE(folder_names(run.out_path()).empty());
 }
 
+TEST(WriteBarcodeLabels, WorkbookInsideTheOutputFolderIsNeverDeleted) {
+    LabelRun run;
+    std::filesystem::create_directories(run.out_path());
+    const std::string inside = (run.out_path() / "sevk.xlsx").string();
+    test::write_fixture_workbook(inside, {{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}});
+    for (const std::string& folder : {run.out, run.temp.path().string(), run.out + "/../barkod_cikti"}) {
+        const auto result = write_barcode_labels(inside, folder, false);
+        ASSERT_FALSE(result.has_value()) << folder;
+        EXPECT_EQ(result.error(), "Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: " + inside);
+        EXPECT_TRUE(std::filesystem::exists(inside)) << folder;
+    }
+    // A sibling folder whose name starts like the workbook's folder is not its parent.
+    EXPECT_TRUE(write_barcode_labels(inside, run.out + "_2", false).has_value());
+}
+
 TEST(WriteBarcodeLabels, PathWithNulByteOpensNoOtherFile) {
     LabelRun run;
     ASSERT_TRUE(run.run({{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}}).has_value());

@@ -1,0 +1,160 @@
+#include "platform/zip_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <zip.h>
+
+#include "platform/zip_builder.hpp"
+
+namespace varduna::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RawEntry;
+
+// Text that compresses well but is not trivial.
+std::string sample_content(std::size_t size) {
+    std::string out;
+    std::mt19937 random(7);
+    while (out.size() < size) out += "<c r=\"A" + std::to_string(random() % 1000) + "\"><v>" + std::to_string(random() % 97) + "</v></c>";
+    out.resize(size);
+    return out;
+}
+
+class TempFolder {
+public:
+    TempFolder() : path_(fs::temp_directory_path() / ("varduna-zip-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(path_);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// An archive written by libzip itself, one entry compressed with `method`.
+std::vector<std::uint8_t> libzip_archive(const std::string& name, const std::string& content, std::int32_t method) {
+    TempFolder folder;
+    const fs::path file = folder.path() / "a.zip";
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, 0);
+    EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0), 0);
+    EXPECT_EQ(zip_close(archive), 0);
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::expected<std::string, ZipError> read_entry(std::vector<std::uint8_t> bytes, const std::string& name,
+                                                std::size_t cap = default_entry_cap) {
+    auto zip = ZipReader::open(std::move(bytes));
+    if (!zip) return std::unexpected(zip.error());
+    return zip->read(name, cap);
+}
+
+struct MethodCase {
+    const char* label;
+    std::function<std::vector<std::uint8_t>(const std::string&)> archive;
+};
+
+const std::vector<MethodCase>& method_cases() {
+    static const std::vector<MethodCase> cases = {
+        {"stored", [](const std::string& c) { return libzip_archive("x.xml", c, ZIP_CM_STORE); }},
+        {"deflate", [](const std::string& c) { return libzip_archive("x.xml", c, ZIP_CM_DEFLATE); }},
+        {"bzip2", [](const std::string& c) { return libzip_archive("x.xml", c, ZIP_CM_BZIP2); }},
+        {"xz", [](const std::string& c) { return testing::build_zip({testing::xz_entry("x.xml", c)}); }},
+        {"zstd", [](const std::string& c) { return testing::build_zip({testing::zstd_entry("x.xml", c)}); }},
+    };
+    return cases;
+}
+
+TEST(ZipReader, ReadsEveryMethodAndRefusesMoreThanTheCap) {
+    const std::string content = sample_content(300'000);
+    for (const auto& method : method_cases()) {
+        SCOPED_TRACE(method.label);
+        const auto bytes = method.archive(content);
+        EXPECT_EQ(read_entry(bytes, "x.xml"), content);
+        // The cap holds while decoding, whatever the headers say.
+        EXPECT_EQ(read_entry(bytes, "x.xml", content.size() - 1), std::unexpected(ZipError::too_large));
+        EXPECT_EQ(read_entry(bytes, "x.xml", content.size()), content);
+    }
+    const auto empty = method_cases()[3].archive("");
+    EXPECT_EQ(read_entry(empty, "x.xml"), "");
+}
+
+TEST(ZipReader, HeadersThatUnderstateTheSizeDoNotLiftTheCap) {
+    const std::string content = sample_content(100'000);
+    for (auto entry : {testing::xz_entry("x", content), testing::zstd_entry("x", content)}) {
+        entry.size = 10;  // a lie: the real content is far larger
+        const auto bytes = testing::build_zip({entry});
+        EXPECT_EQ(read_entry(bytes, "x", 1000), std::unexpected(ZipError::too_large));
+        // Without a cap in the way the lie shows as a damaged entry.
+        EXPECT_EQ(read_entry(bytes, "x"), std::unexpected(ZipError::corrupt_entry));
+    }
+}
+
+TEST(ZipReader, DamagedEntriesAreRefused) {
+    const std::string content = sample_content(20'000);
+    auto wrong_crc = [](RawEntry e) { e.crc ^= 1; return e; };
+    auto cut = [](RawEntry e) { e.packed.resize(e.packed.size() / 2); return e; };
+    auto flipped = [](RawEntry e) { e.packed[e.packed.size() / 2] ^= 0x55; return e; };
+    struct Case {
+        const char* label;
+        RawEntry entry;
+        ZipError error;
+    } cases[] = {
+        {"stored, wrong CRC", wrong_crc(testing::stored("x", content)), ZipError::corrupt_entry},
+        {"xz, wrong CRC", wrong_crc(testing::xz_entry("x", content)), ZipError::corrupt_entry},
+        {"zstd, wrong CRC", wrong_crc(testing::zstd_entry("x", content)), ZipError::corrupt_entry},
+        {"xz, cut short", cut(testing::xz_entry("x", content)), ZipError::corrupt_entry},
+        {"zstd, cut short", cut(testing::zstd_entry("x", content)), ZipError::corrupt_entry},
+        {"xz, flipped bits", flipped(testing::xz_entry("x", content)), ZipError::corrupt_entry},
+        {"zstd, flipped bits", flipped(testing::zstd_entry("x", content)), ZipError::corrupt_entry},
+        {"PPMd", {"x", 98, "abc", 0, 3}, ZipError::unsupported_method},
+        {"encrypted", {"x", 0, "abc", testing::crc_of("abc"), 3, 1}, ZipError::encrypted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(read_entry(testing::build_zip({c.entry}), "x"), std::unexpected(c.error));
+    }
+}
+
+TEST(ZipReader, RefusesWhatIsNotAnArchive) {
+    const auto good = testing::build_zip({testing::stored("a.xml", "<a/>"), testing::stored("b.xml", "<b/>")});
+    struct Case {
+        const char* label;
+        std::vector<std::uint8_t> bytes;
+        ZipError error;
+    } cases[] = {
+        {"empty", {}, ZipError::not_zip},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, ZipError::not_zip},
+        {"cut before the directory", {good.begin(), good.begin() + static_cast<long>(good.size() / 2)}, ZipError::damaged},
+        {"cut inside the end record", {good.begin(), good.end() - 5}, ZipError::damaged},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto zip = ZipReader::open(std::move(c.bytes));
+        ASSERT_FALSE(zip.has_value());
+        EXPECT_EQ(zip.error(), c.error);
+    }
+}
+
+TEST(ZipReader, FindsEntriesExactlyThenIgnoringCase) {
+    auto zip = ZipReader::open(testing::build_zip({testing::stored("xl/sharedStrings.xml", "one"), testing::stored("xl/SharedStrings.XML", "two")}));
+    ASSERT_TRUE(zip.has_value());
+    EXPECT_EQ(zip->read("xl/sharedStrings.xml"), "one");
+    EXPECT_EQ(zip->read("xl/SharedStrings.XML"), "two");
+    EXPECT_EQ(zip->read("XL/SHAREDSTRINGS.XML"), "one");
+    EXPECT_EQ(zip->read("xl/other.xml"), std::unexpected(ZipError::missing_entry));
+    EXPECT_FALSE(zip->contains("xl"));
+    EXPECT_EQ(zip->names(), (std::vector<std::string>{"xl/sharedStrings.xml", "xl/SharedStrings.XML"}));
+}
+
+}  // namespace
+}  // namespace varduna::platform
