@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <cstdio>
 #include <thread>
 
 #include <fmt/format.h>
