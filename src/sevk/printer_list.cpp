@@ -61,7 +61,7 @@ std::expected<std::vector<PrinterInfo>, std::string> printers_from_output(std::s
     json parsed;
     try {
         parsed = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {  // a syntax error, or a number too large for a double
         return std::unexpected("JSON parse hatası: " + std::string(error.what()));
     }
     const auto add = [&](const json& element) {

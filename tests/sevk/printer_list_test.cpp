@@ -72,9 +72,12 @@ TEST(PrintersFromOutput, ReadsNothingOneObjectOrAList) {
     ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ((*list)[0].ad, "A");
     EXPECT_EQ((*list)[1].ad, "B");
-    const auto broken = printers_from_output("{\"Name\": ");
-    ASSERT_FALSE(broken.has_value());
-    EXPECT_TRUE(broken.error().starts_with("JSON parse hatası: ")) << broken.error();
+    // Text that is no JSON, and JSON whose number the reader cannot hold, are both parse failures.
+    for (const char* bad : {"{\"Name\": ", "1e500", R"([{"Name": "A", "PrinterStatus": 1e400}])"}) {
+        const auto broken = printers_from_output(bad);
+        ASSERT_FALSE(broken.has_value()) << bad;
+        EXPECT_TRUE(broken.error().starts_with("JSON parse hatası: ")) << broken.error();
+    }
 }
 
 TEST(YaziciListeleCmd, RunsTheListScriptAndRepliesWithTheRecords) {
