@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -222,6 +223,18 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
     EXPECT_TRUE(bad_products.starts_with("Urun bilgileri okunamadi.\nDosya: " + broken_products +
                                          "\nDetay: urun_bilgileri.xlsx acilamadi: "))
         << bad_products;
+
+    // A temporary folder that the environment names but that is missing: a message, no exception.
+    {
+        const char* saved = std::getenv("TMPDIR");
+        const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("TMPDIR", (folder.path / "yok-tmp").c_str(), 1);
+        const std::string no_temporary = rejection(list, products, history);
+        if (previous) ::setenv("TMPDIR", previous->c_str(), 1); else ::unsetenv("TMPDIR");
+        EXPECT_TRUE(no_temporary.starts_with("Sayfa olusturma hatasi.\nSayfa: Lazer\nKargo dosyasi: " + list))
+            << no_temporary;
+        EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
+    }
 
     // A file standing where the history folder should be.
     { std::ofstream(folder / "dosya") << "x"; }
