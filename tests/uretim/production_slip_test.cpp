@@ -120,6 +120,30 @@ TEST_F(SlipCommand, RunningTwiceOnOneListWritesCodedOrdersOnce) {
     EXPECT_FALSE(fs::exists(history + "/uretim_20250314_2.xlsx"));
 }
 
+TEST_F(SlipCommand, ProgressLinesInRunOrder) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    const std::string history = folder / "gecmis";
+    write_workbook(list, list_rows);
+    write_workbook(products, product_rows);
+    ASSERT_TRUE(run(list, products, history).resolved);
+
+    // The second run has history keys: the two filter lines appear between the counts.
+    ::testing::internal::CaptureStdout();
+    const lib::Reply second = run(list, products, history);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(second.resolved) << second.value.dump();
+    EXPECT_EQ(printed, "Kargo listesi okunuyor: " + list + "\n" +
+                           "  4 siparis (tum)\n"
+                           "  Geçmişten 3 işlenmiş kargo kodu okundu\n"
+                           "  3 mükerrer atlandı, 1 yeni siparis\n"
+                           "Urun bilgileri okunuyor...\n"
+                           "  2 urun kodu tanimli\n"
+                           "  Sayfa: Lazer\n  Sayfa: Delik\n  Sayfa: Paketleme\n  Sayfa: Aksesuar\n  Sayfa: CAK\n"
+                           "\nTamamlandi: " + folder / "uretim_20250314_1.xlsx" + "\n" +
+                           "Gecmise kaydedildi: " + history + "/uretim_20250314_1.xlsx\n");
+}
+
 // What openpyxl, a reader nobody here wrote, sees in a slip.
 Json read_with_openpyxl(const std::string& workbook) {
     const std::string script = std::string(VARDUNA_SOURCE_DIR) + "/tests/platform/workbook_writer_check.py";
