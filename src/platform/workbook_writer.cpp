@@ -182,6 +182,8 @@ std::expected<std::span<const std::uint8_t>, std::string> WorkbookWriter::bytes(
 }
 
 std::expected<void, std::string> WorkbookWriter::save(std::string_view path) {
+    // The system call would stop at a NUL byte and write to another file than the one named.
+    if (path.find('\0') != std::string_view::npos) return std::unexpected(system_error_text(EINVAL));
     auto content = bytes();
     if (!content) return std::unexpected(content.error());
     const std::filesystem::path target(std::u8string(path.begin(), path.end()));
