@@ -1,0 +1,403 @@
+// End-to-end harness: serves the embedded page at http://127.0.0.1:PORT/ with the same shell core
+// as the window (every command, the permission check; the caller counts as window "main" with the
+// page's own origin), over loopback HTTP, with a scripted desktop.
+//
+//   varduna-test-server --port N [--script FILE]
+//
+// index.html gets an init script that gives the page its usual `ipc` entry (POST /ipc), the
+// local-file base "/file/" and the event stream (GET /events). FILE is JSON {"dialog": [answers in
+// order]}, each null (cancelled), a path or a list of paths. GET /host-log lists the desktop calls
+// (dialogs, opener, process, window); POST /emit {event, payload} emits an event as the shell would.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "config/app_config.hpp"
+#include "lib/bridge.hpp"
+#include "shell/app_setup.hpp"
+#include "shell/asset_table.hpp"
+#include "shell/local_file_scope.hpp"
+#include "shell/page_assets.hpp"
+#include "shell/shell_core.hpp"
+#include "shell/standard_plugins.hpp"
+
+namespace {
+
+using varduna::shell::Json;
+namespace shell = varduna::shell;
+
+constexpr std::size_t max_header_bytes = 64 * 1024;
+constexpr std::size_t max_body_bytes = 16 * 1024 * 1024;
+constexpr int max_connections = 64;
+
+constexpr std::string_view init_script = R"(<script>
+(function () {
+  window.__varduna_file_base = "/file/";
+  function post(message) {
+    var body = JSON.stringify({ cmd: message.cmd, args: message.args === undefined ? null : message.args });
+    return fetch("/ipc", { method: "POST", headers: { "Content-Type": "application/json" }, body: body })
+      .then(function (response) { return response.json(); })
+      .then(function (reply) { if (reply.ok) return reply.value; throw new Error(reply.error); });
+  }
+  window.webkit = window.webkit || {};
+  window.webkit.messageHandlers = window.webkit.messageHandlers || {};
+  window.webkit.messageHandlers.ipc = { postMessage: post };
+  var events = new EventSource("/events");
+  events.onmessage = function (message) {
+    var event = JSON.parse(message.data);
+    if (typeof window.__varduna_event === "function") window.__varduna_event(event.event, event.payload);
+  };
+})();
+</script>)";
+
+// Open event streams of the page.
+class EventHub {
+public:
+    void broadcast(const Json& message) {
+        std::lock_guard lock(mutex_);
+        for (auto& queue : queues_) queue.push_back(message.dump());
+        changed_.notify_all();
+    }
+    std::list<std::deque<std::string>>::iterator subscribe() {
+        std::lock_guard lock(mutex_);
+        return queues_.emplace(queues_.end());
+    }
+    void unsubscribe(std::list<std::deque<std::string>>::iterator queue) {
+        std::lock_guard lock(mutex_);
+        queues_.erase(queue);
+    }
+    // The next message, or nullopt after `timeout` (the caller then sends a keep-alive).
+    std::optional<std::string> next(std::list<std::deque<std::string>>::iterator queue, std::chrono::seconds timeout) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, timeout, [&] { return !queue->empty(); })) return std::nullopt;
+        std::string message = std::move(queue->front());
+        queue->pop_front();
+        return message;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::list<std::deque<std::string>> queues_;
+};
+
+class ScriptedHost : public shell::Host {
+public:
+    ScriptedHost(std::deque<Json> dialog_answers, EventHub& hub) : answers_(std::move(dialog_answers)), hub_(hub) {}
+
+    void open_dialog(const shell::DialogOptions& options, std::function<void(shell::DialogChoice)> done) override {
+        Json filters = Json::array();
+        for (const auto& filter : options.filters) filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+        record({{"call", "dialog"},
+                {"title", options.title ? Json(*options.title) : Json(nullptr)},
+                {"directory", options.directory},
+                {"multiple", options.multiple},
+                {"defaultPath", options.default_path ? Json(*options.default_path) : Json(nullptr)},
+                {"filters", filters}});
+        Json answer = nullptr;
+        if (!answers_.empty()) {
+            answer = std::move(answers_.front());
+            answers_.pop_front();
+        }
+        std::vector<std::string> paths;
+        if (answer.is_string()) paths.push_back(answer.get<std::string>());
+        if (answer.is_array()) {
+            for (const Json& path : answer) {
+                if (path.is_string()) paths.push_back(path.get<std::string>());
+            }
+        }
+        done(std::move(paths));
+    }
+    std::expected<void, std::string> open_path(const std::string& path) override {
+        record({{"call", "open_path"}, {"path", path}});
+        return {};
+    }
+    std::expected<void, std::string> open_url(const std::string& url) override {
+        record({{"call", "open_url"}, {"url", url}});
+        return {};
+    }
+    std::expected<void, std::string> reveal_items(const std::vector<std::string>& paths) override {
+        record({{"call", "reveal_item_in_dir"}, {"paths", paths}});
+        return {};
+    }
+    bool has_window(std::string_view label) const override { return label == "main"; }
+    std::expected<void, std::string> show_window(std::string_view label) override {
+        record({{"call", "show_window"}, {"label", label}});
+        return {};
+    }
+    void exit(int code) override { record({{"call", "exit"}, {"code", code}}); }
+    void restart() override { record({{"call", "restart"}}); }
+    void emit_to_page(std::string_view event, const Json& payload) override {
+        hub_.broadcast({{"event", event}, {"payload", payload}});
+    }
+
+    Json log() const {
+        std::lock_guard lock(log_mutex_);
+        return log_;
+    }
+
+private:
+    void record(Json entry) {
+        std::lock_guard lock(log_mutex_);
+        log_.push_back(std::move(entry));
+    }
+
+    std::deque<Json> answers_;
+    EventHub& hub_;
+    mutable std::mutex log_mutex_;
+    Json log_ = Json::array();
+};
+
+struct Server {
+    std::mutex core_mutex;  // the shell core answers one call at a time, as on the window's thread
+    shell::ShellCore* core = nullptr;
+    ScriptedHost* host = nullptr;
+    EventHub* hub = nullptr;
+    std::atomic<int> connections{0};
+};
+
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::string body;
+};
+
+bool send_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void respond(int fd, int status, std::string_view content_type, std::string_view body) {
+    const char* reason = status == 200 ? "OK" : status == 403 ? "Forbidden" : status == 404 ? "Not Found"
+                       : status == 405 ? "Method Not Allowed" : status == 413 ? "Payload Too Large"
+                       : status == 503 ? "Service Unavailable" : "Bad Request";
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " +
+                       std::string(content_type) + "\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+    if (send_all(fd, head)) send_all(fd, body);
+}
+
+std::optional<HttpRequest> read_request(int fd, int& error_status) {
+    std::string data;
+    char buffer[8192];
+    std::size_t header_end;
+    error_status = 400;
+    while ((header_end = data.find("\r\n\r\n")) == std::string::npos) {
+        if (data.size() > max_header_bytes) return std::nullopt;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) return std::nullopt;
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+    HttpRequest request;
+    const std::string head = data.substr(0, header_end);
+    const std::size_t line_end = head.find("\r\n");
+    const std::string line = head.substr(0, line_end);
+    const std::size_t first = line.find(' '), second = line.find(' ', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return std::nullopt;
+    request.method = line.substr(0, first);
+    request.path = line.substr(first + 1, second - first - 1);
+    request.path = request.path.substr(0, request.path.find_first_of("?#"));
+
+    std::size_t content_length = 0;
+    for (std::size_t pos = line_end; pos != std::string::npos && pos < head.size();) {
+        const std::size_t next = head.find("\r\n", pos + 2);
+        std::string header = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+        for (std::size_t i = 0; i < header.size() && header[i] != ':'; ++i) header[i] = static_cast<char>(std::tolower(header[i]));
+        if (header.starts_with("content-length:")) {
+            try {
+                content_length = std::stoul(header.substr(15));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+        pos = next;
+    }
+    if (content_length > max_body_bytes) {
+        error_status = 413;
+        return std::nullopt;
+    }
+    request.body = data.substr(header_end + 4);
+    while (request.body.size() < content_length) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) return std::nullopt;
+        request.body.append(buffer, static_cast<std::size_t>(got));
+    }
+    request.body.resize(content_length);
+    return request;
+}
+
+void stream_events(int fd, Server& server) {
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\nConnection: keep-alive\r\n\r\n";
+    if (!send_all(fd, head)) return;
+    auto queue = server.hub->subscribe();
+    while (true) {
+        const auto message = server.hub->next(queue, std::chrono::seconds(10));
+        if (!send_all(fd, message ? "data: " + *message + "\n\n" : std::string(": keep-alive\n\n"))) break;
+    }
+    server.hub->unsubscribe(queue);
+}
+
+void handle_ipc(int fd, Server& server, const std::string& body) {
+    const Json message = Json::parse(body, nullptr, false);
+    if (message.is_discarded()) return respond(fd, 400, "application/json", R"({"ok":false,"error":"invalid JSON"})");
+    std::optional<shell::Reply> reply;
+    {
+        std::lock_guard lock(server.core_mutex);
+        server.core->handle_message(message, shell::Caller{"main", std::string(varduna::config::page_origin)},
+                                    [&reply](shell::Reply r) { reply = std::move(r); });
+    }
+    Json answer;
+    if (!reply) {
+        answer = {{"ok", false}, {"error", "no reply"}};
+    } else if (reply->resolved) {
+        answer = {{"ok", true}, {"value", reply->value}};
+    } else {
+        answer = {{"ok", false}, {"error", reply->value.is_string() ? reply->value.get<std::string>() : reply->value.dump()}};
+    }
+    respond(fd, 200, "application/json", answer.dump());
+}
+
+void handle_connection(int fd, Server& server) {
+    int error_status = 400;
+    const auto request = read_request(fd, error_status);
+    if (!request) return respond(fd, error_status, "text/plain", "bad request");
+
+    if (request->method == "POST" && request->path == "/ipc") return handle_ipc(fd, server, request->body);
+    if (request->method == "POST" && request->path == "/emit") {
+        const Json message = Json::parse(request->body, nullptr, false);
+        if (!message.is_object() || !message.contains("event") || !message["event"].is_string()) {
+            return respond(fd, 400, "text/plain", "expected {event, payload}");
+        }
+        std::lock_guard lock(server.core_mutex);
+        server.core->events().emit(message["event"].get<std::string>(), message.value("payload", Json(nullptr)), *server.host);
+        return respond(fd, 200, "application/json", R"({"ok":true})");
+    }
+    if (request->method != "GET") return respond(fd, 405, "text/plain", "method not allowed");
+    if (request->path == "/events") return stream_events(fd, server);
+    if (request->path == "/host-log") return respond(fd, 200, "application/json", server.host->log().dump());
+    if (request->path.starts_with("/file/")) {
+        const auto bytes = shell::read_local_file(request->path.substr(5));
+        if (!bytes) return respond(fd, 403, "text/plain", "forbidden");
+        return respond(fd, 200, "image/png", std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    auto asset = shell::serve_asset(server.core->context().assets, request->path);
+    if (!asset) return respond(fd, 404, "text/plain", asset.error());
+    std::string body(asset->bytes.begin(), asset->bytes.end());
+    if (asset->key == "/index.html") {
+        const std::size_t head = body.find("<head>");
+        body.insert(head == std::string::npos ? 0 : head + 6, init_script);
+    }
+    respond(fd, 200, asset->content_type, body);
+}
+
+std::optional<std::deque<Json>> read_script(const std::string& path) {
+    std::ifstream in(path);
+    const Json script = Json::parse(in, nullptr, false);
+    if (script.is_discarded() || !script.is_object()) return std::nullopt;
+    std::deque<Json> answers;
+    if (const auto dialog = script.find("dialog"); dialog != script.end() && dialog->is_array()) {
+        for (const Json& answer : *dialog) answers.push_back(answer);
+    }
+    return answers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = -1;
+    std::deque<Json> answers;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--port") {
+            port = std::atoi(argv[i + 1]);
+        } else if (option == "--script") {
+            auto script = read_script(argv[i + 1]);
+            if (!script) {
+                std::cerr << "varduna-test-server: cannot read the script " << argv[i + 1] << "\n";
+                return 2;
+            }
+            answers = std::move(*script);
+        }
+    }
+    if (port < 0 || port > 65535) {
+        std::cerr << "usage: varduna-test-server --port N [--script FILE]\n";
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::optional<varduna::config::AppContext> context;
+    varduna::config::build_app_context(context, shell::embedded_page_assets());
+    const varduna::lib::Bridge bridge = varduna::lib::Bridge::with_all_commands();
+    EventHub hub;
+    ScriptedHost host(std::move(answers), hub);
+    // The opener's path scope uses this machine's folders, as the window would.
+    shell::BaseFolders folders;
+    if (const char* home = std::getenv("HOME")) folders.home = home;
+    const char* temp = std::getenv("TMPDIR");
+    folders.temp = temp && *temp ? temp : "/tmp";
+    shell::ShellCore core(*context, host, bridge, folders);
+    for (auto factory : {shell::opener_plugin, shell::dialog_plugin, shell::fs_plugin, shell::shell_plugin,
+                         shell::process_plugin}) {
+        core.add_plugin(factory(core));
+    }
+    if (auto setup = shell::setup_app(core); !setup) {
+        std::cerr << "varduna-test-server: set-up failed: " << setup.error() << "\n";
+        return 101;
+    }
+    Server server;
+    server.core = &core;
+    server.host = &host;
+    server.hub = &hub;
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0) {
+        std::cerr << "varduna-test-server: cannot listen on 127.0.0.1:" << port << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::cout << "listening on http://127.0.0.1:" << ntohs(address.sin_port) << "/" << std::endl;
+
+    while (true) {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0) continue;
+        if (server.connections.fetch_add(1) >= max_connections) {
+            respond(fd, 503, "text/plain", "busy");
+            ::close(fd);
+            server.connections.fetch_sub(1);
+            continue;
+        }
+        std::thread([fd, &server] {
+            handle_connection(fd, server);
+            ::close(fd);
+            server.connections.fetch_sub(1);
+        }).detach();
+    }
+}
