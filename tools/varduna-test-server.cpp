@@ -30,6 +30,7 @@
 
 #include "config/app_config.hpp"
 #include "lib/bridge.hpp"
+#include "lib/reply_json.hpp"
 #include "shell/app_setup.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/local_file_scope.hpp"
@@ -275,7 +276,7 @@ void handle_ipc(int fd, Server& server, const std::string& body) {
     } else {
         answer = {{"ok", false}, {"error", reply->value.is_string() ? reply->value.get<std::string>() : reply->value.dump()}};
     }
-    respond(fd, 200, "application/json", answer.dump());
+    respond(fd, 200, "application/json", varduna::lib::write_reply_json(answer));
 }
 
 void handle_connection(int fd, Server& server) {

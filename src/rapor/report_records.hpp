@@ -71,10 +71,6 @@ Json daily_row_json(const DailyRow& row);
 Json report_period_json(const ReportPeriod& period);
 Json production_report_json(const ProductionReport& report);
 
-// Compact JSON text: doubles in their shortest round-trip digits, whole values as 12.0, values
-// that are not finite as null.
-std::string write_json(const Json& value);
-std::string format_json_double(double value);
 
 std::string serialize_name_count(const NameCount& entry);
 std::string serialize_daily_row(const DailyRow& row);

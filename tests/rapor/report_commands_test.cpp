@@ -6,6 +6,7 @@
 #include "rapor/report_end_to_end.hpp"
 #include "rapor/report_folder.hpp"
 #include "rapor/report_records.hpp"
+#include "lib/reply_json.hpp"
 #include "rapor/workbook_fixtures.hpp"
 
 namespace varduna::rapor {
@@ -210,13 +211,13 @@ TEST(ReportCommands, ThreeDaysEndToEnd) {
     EXPECT_EQ(report["referansTarih"], "01.03.2024");
     const auto& periods = report["periodlar"];
     ASSERT_EQ(periods.size(), 3u);
-    EXPECT_EQ(write_json(periods[2]), fixtures::three_day_month_period);
+    EXPECT_EQ(lib::write_reply_json(periods[2]), fixtures::three_day_month_period);
 
     EXPECT_EQ(periods[0]["tarihAraligi"], "01.03.2024");
-    EXPECT_EQ(write_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
     EXPECT_EQ(periods[0]["toplamAdet"], 4);
     EXPECT_EQ(periods[1]["tarihAraligi"], "24.02.2024 - 01.03.2024");
-    EXPECT_EQ(write_json(periods[1]["gunluk"]),
+    EXPECT_EQ(lib::write_reply_json(periods[1]["gunluk"]),
               "[" + fixtures::three_day_daily_rows[1] + "," + fixtures::three_day_daily_rows[2] + "]");
     EXPECT_EQ(periods[1]["toplamAdet"], 9);
     EXPECT_EQ(periods[1]["toplamPvc"], 6.0);
@@ -227,7 +228,7 @@ TEST(ReportCommands, ThreeDaysEndToEnd) {
     Json month = Json::parse(fixtures::three_day_month_period);
     month["key"] = "OZEL";
     month["baslik"] = "Özel";
-    EXPECT_EQ(write_json(custom), write_json(month));
+    EXPECT_EQ(lib::write_reply_json(custom), lib::write_reply_json(month));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lib/bridge.hpp"
 #include "rapor/report_end_to_end.hpp"
 #include "rapor/report_records.hpp"
+#include "lib/reply_json.hpp"
 
 namespace varduna::rapor {
 namespace {
@@ -59,23 +60,23 @@ TEST(ReportInvoke, ThreeDayFolderThroughTheProgramsBridge) {
     EXPECT_EQ(reply["toplamDosya"], 3);
     const auto& periods = reply["periodlar"];
     ASSERT_EQ(periods.size(), 3u);
-    EXPECT_EQ(write_json(periods[2]), fixtures::three_day_month_period);
+    EXPECT_EQ(lib::write_reply_json(periods[2]), fixtures::three_day_month_period);
 
     // Day and week: their own windows, daily rows and lists.
     EXPECT_EQ(periods[0]["key"], "1G");
     EXPECT_EQ(periods[0]["tarihAraligi"], "01.03.2024");
-    EXPECT_EQ(write_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
-    EXPECT_EQ(write_json(periods[0]["urunler"]), R"([{"ad":"TSA12BTG Tv Ünitesi","adet":3},{"ad":"MS40 Masa","adet":1}])");
-    EXPECT_EQ(write_json(periods[0]["ilceler"]), R"([{"ad":"kadıköy","adet":3},{"ad":"Kadıköy","adet":1}])");
-    EXPECT_EQ(write_json(periods[0]["paket1Urunler"]), R"([{"ad":"MS40 Masa","adet":1}])");
-    EXPECT_EQ(write_json(periods[0]["tekPaketUrunler"]), "[]");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["urunler"]), R"([{"ad":"TSA12BTG Tv Ünitesi","adet":3},{"ad":"MS40 Masa","adet":1}])");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["ilceler"]), R"([{"ad":"kadıköy","adet":3},{"ad":"Kadıköy","adet":1}])");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["paket1Urunler"]), R"([{"ad":"MS40 Masa","adet":1}])");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["tekPaketUrunler"]), "[]");
     EXPECT_EQ(periods[1]["key"], "1H");
     EXPECT_EQ(periods[1]["tarihAraligi"], "24.02.2024 - 01.03.2024");
-    EXPECT_EQ(write_json(periods[1]["gunluk"]),
+    EXPECT_EQ(lib::write_reply_json(periods[1]["gunluk"]),
               "[" + fixtures::three_day_daily_rows[1] + "," + fixtures::three_day_daily_rows[2] + "]");
-    EXPECT_EQ(write_json(periods[1]["govdePaketiUrunler"]),
+    EXPECT_EQ(lib::write_reply_json(periods[1]["govdePaketiUrunler"]),
               R"([{"ad":"TSA12BTG Tv Ünitesi","adet":1,"paket":2},{"ad":"TVR15AG Ünite TVR","adet":1,"paket":3}])");
-    EXPECT_EQ(write_json(periods[1]["varyantlar"]),
+    EXPECT_EQ(lib::write_reply_json(periods[1]["varyantlar"]),
               R"([{"ad":"Beyaz - Traverten - Gold","adet":3},{"ad":"Antrasit - Gold","adet":1}])");
     EXPECT_EQ(periods[1]["toplamSunta"], 3.25);
 }

@@ -1,4 +1,5 @@
 #include "rapor/report_records.hpp"
+#include "lib/reply_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(FormatJsonDouble, ShortestRoundTripWithPointZeroForWholeValues) {
         {std::numeric_limits<double>::infinity(), "null"},
         {-std::numeric_limits<double>::infinity(), "null"},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(format_json_double(value), expected);
+    for (const auto& [value, expected] : cases) EXPECT_EQ(lib::format_json_double(value), expected);
 }
 
 TEST(ReportRecords, NameCountWritesPaketOnlyWhenSet) {
@@ -81,7 +82,7 @@ TEST(ReportRecords, ProductionReportCarriesThreePeriods) {
     ASSERT_EQ(parsed["periodlar"].size(), 3u);
     EXPECT_EQ(parsed["periodlar"][2]["key"], "1A");
     EXPECT_EQ(parsed["periodlar"][1]["urunler"][0].dump(), R"({"ad":"A","adet":2})");
-    EXPECT_EQ(write_json(production_report_json(report)), text);
+    EXPECT_EQ(lib::write_reply_json(production_report_json(report)), text);
 }
 
 }  // namespace
