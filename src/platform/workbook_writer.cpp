@@ -50,13 +50,16 @@ std::uint8_t border_of(BorderStyle style) {
 }
 
 // libxlsxwriter writes the finished file to a path only; the workbook is built against a private
-// temporary file that is read back and removed when the bytes are asked for.
-std::filesystem::path fresh_temporary_path() {
+// temporary file that is read back and removed when the bytes are asked for. A temporary folder
+// that the environment names but that is missing is an error, not an exception.
+std::expected<std::filesystem::path, std::string> fresh_temporary_path() {
     static std::atomic<std::uint64_t> counter{0};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return std::unexpected(error.message());
     std::random_device random;
     const std::uint64_t salt = (std::uint64_t{random()} << 32) ^ random();
-    return std::filesystem::temp_directory_path() /
-           ("varduna-workbook-" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1)) + ".xlsx");
+    return folder / ("varduna-workbook-" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1)) + ".xlsx");
 }
 
 std::string system_error_text(int error_number) { return std::generic_category().message(error_number); }
@@ -84,8 +87,10 @@ struct WorkbookWriter::Impl {
 };
 
 std::expected<WorkbookWriter, std::string> WorkbookWriter::create(WorkbookOptions workbook_options) {
+    auto temporary = fresh_temporary_path();
+    if (!temporary) return std::unexpected("cannot create the workbook: " + temporary.error());
     auto impl = std::make_unique<Impl>();
-    impl->temporary = fresh_temporary_path();
+    impl->temporary = std::move(*temporary);
     const std::string name = impl->temporary.string();
     lxw_workbook_options options{};
     options.constant_memory = workbook_options.streaming ? LXW_TRUE : LXW_FALSE;
@@ -177,6 +182,8 @@ std::expected<std::span<const std::uint8_t>, std::string> WorkbookWriter::bytes(
 }
 
 std::expected<void, std::string> WorkbookWriter::save(std::string_view path) {
+    // The system call would stop at a NUL byte and write to another file than the one named.
+    if (path.find('\0') != std::string_view::npos) return std::unexpected(system_error_text(EINVAL));
     auto content = bytes();
     if (!content) return std::unexpected(content.error());
     const std::filesystem::path target(std::u8string(path.begin(), path.end()));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -119,6 +120,30 @@ TEST_F(SlipCommand, RunningTwiceOnOneListWritesCodedOrdersOnce) {
     EXPECT_FALSE(fs::exists(history + "/uretim_20250314_2.xlsx"));
 }
 
+TEST_F(SlipCommand, ProgressLinesInRunOrder) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    const std::string history = folder / "gecmis";
+    write_workbook(list, list_rows);
+    write_workbook(products, product_rows);
+    ASSERT_TRUE(run(list, products, history).resolved);
+
+    // The second run has history keys: the two filter lines appear between the counts.
+    ::testing::internal::CaptureStdout();
+    const lib::Reply second = run(list, products, history);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(second.resolved) << second.value.dump();
+    EXPECT_EQ(printed, "Kargo listesi okunuyor: " + list + "\n" +
+                           "  4 siparis (tum)\n"
+                           "  Geçmişten 3 işlenmiş kargo kodu okundu\n"
+                           "  3 mükerrer atlandı, 1 yeni siparis\n"
+                           "Urun bilgileri okunuyor...\n"
+                           "  2 urun kodu tanimli\n"
+                           "  Sayfa: Lazer\n  Sayfa: Delik\n  Sayfa: Paketleme\n  Sayfa: Aksesuar\n  Sayfa: CAK\n"
+                           "\nTamamlandi: " + folder / "uretim_20250314_1.xlsx" + "\n" +
+                           "Gecmise kaydedildi: " + history + "/uretim_20250314_1.xlsx\n");
+}
+
 // What openpyxl, a reader nobody here wrote, sees in a slip.
 Json read_with_openpyxl(const std::string& workbook) {
     const std::string script = std::string(VARDUNA_SOURCE_DIR) + "/tests/platform/workbook_writer_check.py";
@@ -222,6 +247,18 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
     EXPECT_TRUE(bad_products.starts_with("Urun bilgileri okunamadi.\nDosya: " + broken_products +
                                          "\nDetay: urun_bilgileri.xlsx acilamadi: "))
         << bad_products;
+
+    // A temporary folder that the environment names but that is missing: a message, no exception.
+    {
+        const char* saved = std::getenv("TMPDIR");
+        const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+        ::setenv("TMPDIR", (folder.path / "yok-tmp").c_str(), 1);
+        const std::string no_temporary = rejection(list, products, history);
+        if (previous) ::setenv("TMPDIR", previous->c_str(), 1); else ::unsetenv("TMPDIR");
+        EXPECT_TRUE(no_temporary.starts_with("Sayfa olusturma hatasi.\nSayfa: Lazer\nKargo dosyasi: " + list))
+            << no_temporary;
+        EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
+    }
 
     // A file standing where the history folder should be.
     { std::ofstream(folder / "dosya") << "x"; }

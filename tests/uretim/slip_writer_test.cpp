@@ -273,6 +273,18 @@ TEST(WriteSlipSheet, CakTotalsSumNumericTextsAndRoundHalfAwayFromZero) {
     }
 }
 
+TEST(SlipWorkbookSave, PathWithANulByteWritesNothing) {
+    TempFolder folder;
+    auto book = platform::WorkbookWriter::create({.streaming = true});
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->add_sheet("Lazer"));
+    const std::string cut_short = folder / "uretim.xlsx";
+    const auto saved = book->save(cut_short + std::string("\0", 1) + "_1.xlsx");
+    ASSERT_FALSE(saved);
+    EXPECT_FALSE(std::filesystem::exists(cut_short));  // not written under the name before the NUL
+    EXPECT_TRUE(book->save(cut_short));
+}
+
 TEST(MeaningfulAttribute, BlanksDashesAndNegativesAreNotMeaningful) {
     for (const char* value : {"", "  ", "-", "–", "—", "???", "yok", "YOK", " None ", "null"})
         EXPECT_FALSE(meaningful_attribute(value)) << value;
