@@ -1,5 +1,8 @@
 #include "platform/text.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 
@@ -184,6 +187,19 @@ std::string encode_utf8(std::u32string_view text) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
+        // Whole workbook parts pass through here; skip ASCII eight bytes at a time.
+        std::uint64_t word;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         Decoded decoded = decode_at(text, i);
         if (!decoded.valid) return false;
         i += decoded.length;

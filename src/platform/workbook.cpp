@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/text.hpp"
 #include "platform/workbook_number_format.hpp"
 #include "platform/workbook_xml.hpp"
 #include "platform/zip_reader.hpp"
@@ -42,6 +43,15 @@ std::string zip_failure(ZipError error, std::string_view part) {
 }
 
 std::string broken(std::string_view part) { return failure(WorkbookError::broken_xml, part); }
+
+// An XML part's bytes; bytes that are not UTF-8 are refused as any XML parser refuses them, so no
+// text reaches a caller that could not be written into a workbook again.
+std::expected<std::string, std::string> read_xml_part(const ZipReader& zip, const std::string& part, std::size_t cap) {
+    auto text = zip.read(part, cap);
+    if (!text) return std::unexpected(zip_failure(text.error(), part));
+    if (!is_valid_utf8(*text)) return std::unexpected(broken(part));
+    return std::move(*text);
+}
 
 // ---- part names ---------------------------------------------------------------------------
 
@@ -98,8 +108,8 @@ bool type_is(std::string_view type, std::string_view last_segment) {
 
 std::expected<std::vector<Relationship>, std::string> read_relationships(const ZipReader& zip, std::string_view source_part) {
     const std::string name = relationships_part(source_part);
-    const auto text = zip.read(name, max_index_part_bytes);
-    if (!text) return std::unexpected(zip_failure(text.error(), name));
+    const auto text = read_xml_part(zip, name, max_index_part_bytes);
+    if (!text) return std::unexpected(text.error());
     std::vector<Relationship> out;
     xml::Scanner scanner(*text);
     for (;;) {
@@ -291,9 +301,9 @@ const std::string* Workbook::Impl::load_shared_strings() const {
     if (strings_loaded) return strings_error.empty() ? nullptr : &strings_error;
     strings_loaded = true;
     if (shared_strings_part.empty()) return nullptr;
-    const auto text = zip.read(shared_strings_part, max_workbook_bytes);
+    const auto text = read_xml_part(zip, shared_strings_part, max_workbook_bytes);
     if (!text) {
-        strings_error = zip_failure(text.error(), shared_strings_part);
+        strings_error = text.error();
         return &strings_error;
     }
     xml::Scanner scanner(*text);
@@ -323,9 +333,9 @@ const std::string* Workbook::Impl::load_styles() const {
     if (styles_loaded) return styles_error.empty() ? nullptr : &styles_error;
     styles_loaded = true;
     if (styles_part.empty()) return nullptr;
-    const auto text = zip.read(styles_part, max_workbook_bytes);
+    const auto text = read_xml_part(zip, styles_part, max_workbook_bytes);
     if (!text) {
-        styles_error = zip_failure(text.error(), styles_part);
+        styles_error = text.error();
         return &styles_error;
     }
     xml::Scanner scanner(*text);
@@ -375,8 +385,8 @@ struct RowCells {
 
 std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) const {
     const std::string& part = sheet_parts[index];
-    const auto text = zip.read(part, max_workbook_bytes);
-    if (!text) return std::unexpected(zip_failure(text.error(), part));
+    const auto text = read_xml_part(zip, part, max_workbook_bytes);
+    if (!text) return std::unexpected(text.error());
 
     // Cells by sheet row, each row dense over its own span; the range is laid out at the end, when
     // its bounds are known. A row's span never exceeds the range's width, so the slots of all rows
@@ -600,8 +610,8 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (type_is(r.type, "styles") && impl->styles_part.empty()) impl->styles_part = r.target;
     }
 
-    const auto text = impl->zip.read(workbook_part, max_index_part_bytes);
-    if (!text) return std::unexpected(zip_failure(text.error(), workbook_part));
+    const auto text = read_xml_part(impl->zip, workbook_part, max_index_part_bytes);
+    if (!text) return std::unexpected(text.error());
     xml::Scanner scanner(*text);
     for (;;) {
         const auto event = scanner.next();

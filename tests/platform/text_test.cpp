@@ -97,6 +97,8 @@ TEST(Text, DecodingReplacesEachMaximalIllFormedSubsequence) {
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
         {"\xF0\x9F\x98", U"\uFFFD"},
         {"\xF8\x88\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"abcdefghijklmnop\xFF", U"abcdefghijklmnop\uFFFD"},  // past whole words of ASCII
+        {"abcdefg\xC3\xA7hijklmnopq\xC3", U"abcdefgçhijklmnopq\uFFFD"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode_utf8(c.bytes), c.code_points);

@@ -379,6 +379,9 @@ TEST(Workbook, RefusesBrokenSheets) {
         {"boolean 2", testing::sheet_xml(R"(<row><c r="C2" t="b"><v>2</v></c></row>)"), "unreadable cell: C2" + part},
         {"number text", testing::sheet_xml(R"(<row><c r="B1"><v>12abc</v></c></row>)"), "unreadable cell: B1" + part},
         {"unknown type", testing::sheet_xml(R"(<row><c t="zz"><v>1</v></c></row>)"), "unreadable cell: A1" + part},
+        // Bytes that are not UTF-8 would otherwise travel on into slips and replies.
+        {"bytes that are not UTF-8", testing::sheet_xml("<row><c t=\"inlineStr\"><is><t>a\xff\xfe</t></is></c></row>"), broken},
+        {"a cut-off character", testing::sheet_xml("<row><c t=\"str\"><v>\xc3</v></c></row>"), broken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
