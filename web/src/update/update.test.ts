@@ -22,7 +22,7 @@ describe("available_update_version", () => {
   test("the offered version, null when none, null on failure", async () => {
     const ipc = install_fake_updater({ offer: { version: "0.3.3" } });
     expect(await available_update_version()).toBe("0.3.3");
-    expect(ipc.of("plugin:updater|check")[0].args).toEqual({});
+    expect(ipc.of("plugin:updater|check")[0]?.args).toEqual({});
     install_fake_updater({ offer: null });
     expect(await available_update_version()).toBeNull();
     install_fake_updater({ check_error: "cannot download" });
