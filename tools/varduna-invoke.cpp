@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "lib/bridge.hpp"
+#include "lib/reply_json.hpp"
 #include "platform/local_time.hpp"
 
 namespace {
@@ -56,9 +57,9 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::fflush(stdout);
     if (!reply) {
-        std::cout << lib::Json(lib::command_not_found_text(request.name)).dump() << '\n';
+        std::cout << lib::write_reply_json(lib::command_not_found_text(request.name)) << '\n';
         return 1;
     }
-    std::cout << reply->value.dump(-1, ' ', false, lib::Json::error_handler_t::replace) << '\n';
+    std::cout << lib::write_reply_json(reply->value) << '\n';
     return reply->resolved ? 0 : 1;
 }

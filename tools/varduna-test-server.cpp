@@ -32,6 +32,7 @@
 
 #include "config/app_config.hpp"
 #include "lib/bridge.hpp"
+#include "lib/reply_json.hpp"
 #include "shell/app_setup.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/local_file_scope.hpp"
@@ -51,7 +52,7 @@ constexpr int max_connections = 64;
 // cannot hold every connection slot.
 constexpr int socket_timeout_seconds = 30;
 
-// Replies may carry texts that are not UTF-8 (file names); they are written out, not refused.
+// Events and the host log may carry texts that are not UTF-8 (file names): repaired, not refused.
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 constexpr std::string_view init_script = R"(<script>
@@ -285,7 +286,7 @@ void handle_ipc(int fd, Server& server, const std::string& body) {
     } else {
         answer = {{"ok", false}, {"error", reply->value.is_string() ? reply->value.get<std::string>() : dump(reply->value)}};
     }
-    respond(fd, 200, "application/json", dump(answer));
+    respond(fd, 200, "application/json", varduna::lib::write_reply_json(answer));
 }
 
 void handle_connection(int fd, Server& server) {

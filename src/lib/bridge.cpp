@@ -1,5 +1,7 @@
 #include "lib/bridge.hpp"
 
+#include "lib/reply_json.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,36 +13,6 @@ namespace varduna::lib {
 namespace {
 
 using enum ArgKind;
-
-// Shortest round-trip digits of a double in the JSON peer's display form: plain notation for
-// decimal exponents -5 < e <= 16, scientific ("1e20", "1.5e-7") beyond, whole values with ".0".
-std::string display_float(double value) {
-    if (!std::isfinite(value)) return value != value ? "NaN" : (value < 0 ? "-inf" : "inf");
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string scientific(buffer, end);  // "-1.2345e+03"
-    std::string sign;
-    if (scientific.front() == '-') { sign = "-"; scientific.erase(0, 1); }
-    const auto e_at = scientific.find('e');
-    std::string digits = scientific.substr(0, e_at);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    const int exponent = std::stoi(scientific.substr(e_at + 1));
-    const int length = static_cast<int>(digits.size());
-    const int point = exponent + 1;  // position of the decimal point after the first digit run
-    std::string out = sign;
-    if (point >= length && point <= 16) {
-        out += digits + std::string(point - length, '0') + ".0";
-    } else if (point > 0 && point <= 16) {
-        out += digits.substr(0, point) + "." + digits.substr(point);
-    } else if (point > -5 && point <= 0) {
-        out += "0." + std::string(-point, '0') + digits;
-    } else {
-        out += digits.substr(0, 1);
-        if (length > 1) out += "." + digits.substr(1);
-        out += "e" + std::to_string(point - 1);
-    }
-    return out;
-}
 
 // A text in the peer's debug-quoted form: "abc", with \" \\ \n \r \t \0 and \u{..} escapes.
 std::string debug_quoted(const std::string& text) {
@@ -68,7 +40,7 @@ std::string unexpected_value(const Json& value) {
         case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
         case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
         case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
-        case Json::value_t::number_float: return fmt::format("floating point `{}`", display_float(value.get<double>()));
+        case Json::value_t::number_float: return fmt::format("floating point `{}`", format_json_double(value.get<double>()));
         case Json::value_t::string: return "string " + debug_quoted(value.get<std::string>());
         case Json::value_t::array: return "sequence";
         case Json::value_t::binary: return "byte array";

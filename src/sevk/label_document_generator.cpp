@@ -278,12 +278,18 @@ std::uint32_t parse_label_count(std::string_view text) {
 
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
                                                              std::string_view cikanKlasor, bool test) {
-    // The folder holds only the last run's labels; emptying it must never take the workbook with it.
-    if (lies_within(sevkDosya, cikanKlasor))
-        return std::unexpected(fmt::format("Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: {}", sevkDosya));
-    if (platform::path_exists(cikanKlasor))
+    // The folder holds only the last run's labels; emptying it must never take the workbook with it,
+    // nor a file that merely stands under the folder's name.
+    if (platform::path_exists(cikanKlasor)) {
+        if (lies_within(sevkDosya, cikanKlasor))
+            return std::unexpected(
+                fmt::format("Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: {}", sevkDosya));
+        if (!platform::is_folder(cikanKlasor))
+            return std::unexpected("Çıktı klasörü temizlenemedi: " +
+                                   std::make_error_code(std::errc::not_a_directory).message());
         if (auto removed = platform::remove_folder_tree(cikanKlasor); !removed)
             return std::unexpected("Çıktı klasörü temizlenemedi: " + removed.error());
+    }
     if (auto created = platform::create_folders(cikanKlasor); !created)
         return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
 

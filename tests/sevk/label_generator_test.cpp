@@ -331,6 +331,24 @@ TEST(WriteBarcodeLabels, WorkbookInsideTheOutputFolderIsNeverDeleted) {
     }
     // A sibling folder whose name starts like the workbook's folder is not its parent.
     EXPECT_TRUE(write_barcode_labels(inside, run.out + "_2", false).has_value());
+    // A folder not there yet removes nothing: the run goes on to the workbook.
+    const std::string fresh = run.temp / "fresh";
+    const auto missing = write_barcode_labels(fresh + "/sevk.xlsx", fresh, false);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().starts_with("Excel açılamadı: " + fresh + "/sevk.xlsx - ")) << missing.error();
+}
+
+TEST(WriteBarcodeLabels, OutputPathThatIsAFileIsNeverRemoved) {
+    LabelRun run;
+    test::write_fixture_workbook(run.workbook, {{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}});
+    { std::ofstream(run.temp / "notes.txt") << "keep"; }
+    for (const std::string& output : {run.workbook, run.temp / "notes.txt"}) {
+        const auto before = test::read_text(output);
+        const auto result = write_barcode_labels(run.workbook, output, false);
+        ASSERT_FALSE(result.has_value()) << output;
+        EXPECT_EQ(result.error(), "Çıktı klasörü temizlenemedi: Not a directory") << output;
+        EXPECT_TRUE(test::read_text(output) == before) << output << " changed";
+    }
 }
 
 TEST(WriteBarcodeLabels, PathWithNulByteOpensNoOtherFile) {

@@ -136,6 +136,48 @@ describe.skipIf(!have_server || !have_chromium)("the page in chromium", () => {
     await page.close();
   });
 
+  test("layout: each pill covers its active button; only the report screen is held to 72 rem", async () => {
+    const { page } = await open_page();
+    await page.setViewportSize({ width: 1600, height: 900 });
+    await page.goto(base);
+    const box = (selector: string) =>
+      page.evaluate((s) => {
+        const r = document.querySelector(s)!.getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      }, selector);
+    const pill_and_button = (bar: number) =>
+      page.evaluate((i) => {
+        const nav = document.querySelectorAll("nav")[i]!;
+        const rect = (e: Element) => {
+          const r = e.getBoundingClientRect();
+          return [r.left, r.top, r.width, r.height].map(Math.round);
+        };
+        return [rect(nav.querySelector("[data-sliding-pill]")!), rect(nav.querySelector('[aria-pressed="true"]')!)];
+      }, bar);
+    const check_pills = async () => {
+      for (const bar of [0, 1]) {
+        const [pill, button] = await pill_and_button(bar);
+        expect(pill).toEqual(button);
+      }
+    };
+
+    await page.getByRole("button", { name: "TEVO Siparişleri", exact: true }).click();
+    await page.waitForTimeout(400); // the pill's move
+    await check_pills();
+    const [, , output_width] = await box("main > section");
+    expect(output_width).toBeGreaterThan(72 * 16);
+
+    await page.getByRole("button", { name: "Raporlar", exact: true }).click();
+    await page.getByRole("button", { name: "Toplam", exact: true }).click();
+    await page.waitForTimeout(400);
+    await check_pills();
+    const [report_left, , report_width] = await box("main > section");
+    const [header_left, , header_width] = await box("header > div");
+    expect([report_left, report_width]).toEqual([header_left, header_width]);
+    expect(report_width).toBe(72 * 16);
+    await page.close();
+  });
+
   test("answers native commands and refuses unknown ones", async () => {
     const { page } = await open_page();
     await page.goto(base);

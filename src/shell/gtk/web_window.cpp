@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/reply_json.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/local_file_scope.hpp"
@@ -169,7 +170,7 @@ gboolean WebWindow::on_ipc(WebKitUserContentManager*, JSCValue* message, WebKitS
     auto js_context = std::shared_ptr<JSCContext>(js.release(), [](JSCContext* c) { g_object_unref(c); });
     Responder respond = [reply, js_context](Reply answer) {
         if (answer.resolved) {
-            const std::string text = answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            const std::string text = lib::write_reply_json(answer.value);
             GObjectPtr<JSCValue> value(jsc_value_new_from_json(js_context.get(), text.c_str()));
             webkit_script_message_reply_return_value(reply, value.get());
         } else {

@@ -29,12 +29,20 @@ const report_tabs: readonly Tab<ReportTab>[] = [
 // The area of a screen; each keeps its own state and is created anew when shown again.
 function OutputArea({ screen }: { screen: OutputScreen }) {
   const text = output_screens.find((tab) => tab.key === screen)?.text;
-  return <section aria-label={text} data-screen={screen} className="tab-animate" />;
+  return <section aria-label={text} data-screen={screen} className="tab-animate px-6" />;
 }
 
-// One report screen serves all three report tabs and keeps its state across them.
+// One report screen serves all three report tabs and keeps its state across them. It is centred
+// like the header; the output screens set their own widths.
 function ReportArea({ tab }: { tab: ReportTab }) {
-  return <section aria-label="Raporlar" data-screen="rapor" data-report-tab={tab} className="tab-animate" />;
+  return (
+    <section
+      aria-label="Raporlar"
+      data-screen="rapor"
+      data-report-tab={tab}
+      className="tab-animate mx-auto max-w-[72rem] px-6"
+    />
+  );
 }
 
 export function AppRoot() {
@@ -82,7 +90,7 @@ export function AppRoot() {
           </div>
         </div>
       </div>
-      <main key={section} className="tab-animate mx-auto max-w-[72rem] px-6 py-6">
+      <main key={section} className="tab-animate py-6">
         {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportArea tab={report_tab} />}
       </main>
     </div>

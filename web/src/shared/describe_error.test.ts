@@ -56,4 +56,14 @@ describe("describe_error", () => {
     expect(describe_error_with_cause(error_without_stack("x", ""))).toBe("x");
     expect(describe_error_with_cause(error_without_stack("x", {}))).toBe("x\nCause:\n{}");
   });
+
+  test("a cause chain that loops back ends where it would repeat", () => {
+    const self = error_without_stack("kendi");
+    self.cause = self;
+    expect(describe_error_with_cause(self)).toBe("kendi");
+    const a = error_without_stack("a");
+    const b = error_without_stack("b", a);
+    a.cause = b;
+    expect(describe_error_with_cause(a)).toBe("a\nCause:\nb");
+  });
 });

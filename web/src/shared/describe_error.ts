@@ -14,14 +14,16 @@ function json_text(value: unknown): string {
   }
 }
 
-function describe(error: unknown, with_cause: boolean): string {
+// `chain` holds the errors described so far: a cause chain that loops back ends there.
+function describe(error: unknown, with_cause: boolean, chain = new Set<unknown>()): string {
   if (error instanceof Error) {
+    chain.add(error);
     const lines: string[] = [];
     if (error.message !== "" || with_cause) lines.push(error.message);
     if (error.stack) lines.push("Stack:", error.stack);
     const cause: unknown = error.cause;
-    if (with_cause && cause !== undefined && cause !== null && cause !== "") {
-      lines.push("Cause:", describe(cause, true));
+    if (with_cause && cause !== undefined && cause !== null && cause !== "" && !chain.has(cause)) {
+      lines.push("Cause:", describe(cause, true, chain));
     }
     return lines.join("\n");
   }

@@ -31,7 +31,10 @@ export function use_sliding_indicator<K extends string>(active_key: K, measure_k
     const bar = bar_ref.current;
     const button = buttons.current.get(active_key);
     if (!bar || !button) return;
-    const next = sliding_indicator(bar.getBoundingClientRect(), button.getBoundingClientRect());
+    // The pill is placed inside the bar's border, so offsets count from the border's inner edge.
+    const outer = bar.getBoundingClientRect();
+    const inner = { left: outer.left + bar.clientLeft, top: outer.top + bar.clientTop, width: 0, height: 0 };
+    const next = sliding_indicator(inner, button.getBoundingClientRect());
     set_rect((old) =>
       old && old.left === next.left && old.top === next.top && old.width === next.width && old.height === next.height
         ? old

@@ -1,0 +1,257 @@
+#include "rapor/report_folder.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "platform/regex.hpp"
+#include "platform/text.hpp"
+#include "rapor/slip_parser.hpp"
+#include "uretim/slip_file.hpp"
+
+namespace varduna::rapor {
+
+namespace {
+
+VARDUNA_REGEX(slip_file_pattern, R"(^uretim_(\d{8})\.xlsx$)")
+
+bool valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        char32_t c = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 2 && c < 0x80) || (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+        if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+// A run of 1 to `most` ASCII digits at `at`; advances `at`.
+std::optional<int> take_number(std::string_view text, std::size_t& at, std::size_t most) {
+    std::size_t n = 0;
+    int value = 0;
+    while (at + n < text.size() && n < most && text[at + n] >= '0' && text[at + n] <= '9') {
+        value = value * 10 + (text[at + n] - '0');
+        ++n;
+    }
+    if (n == 0) return std::nullopt;
+    at += n;
+    return value;
+}
+
+bool take_char(std::string_view text, std::size_t& at, char c) {
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+}
+
+std::optional<platform::LocalDate> make_date(std::optional<int> year, std::optional<int> month, std::optional<int> day) {
+    if (!year || !month || !day || !platform::LocalDate::valid(*year, *month, *day)) return std::nullopt;
+    return platform::LocalDate{*year, *month, *day};
+}
+
+std::optional<platform::LocalDate> parse_iso_form(std::string_view text) {
+    std::size_t at = 0;
+    const auto year = take_number(text, at, 4);
+    if (!take_char(text, at, '-')) return std::nullopt;
+    const auto month = take_number(text, at, 2);
+    if (!take_char(text, at, '-')) return std::nullopt;
+    const auto day = take_number(text, at, 2);
+    if (at != text.size()) return std::nullopt;
+    return make_date(year, month, day);
+}
+
+std::optional<platform::LocalDate> parse_dotted_form(std::string_view text) {
+    std::size_t at = 0;
+    const auto day = take_number(text, at, 2);
+    if (!take_char(text, at, '.')) return std::nullopt;
+    const auto month = take_number(text, at, 2);
+    if (!take_char(text, at, '.')) return std::nullopt;
+    const auto year = take_number(text, at, 4);
+    if (at != text.size()) return std::nullopt;
+    return make_date(year, month, day);
+}
+
+struct Candidate {
+    std::string path;
+    platform::LocalDate date;
+};
+
+struct Outcome {
+    std::optional<std::expected<ProductionFileSummary, std::string>> result;
+    std::exception_ptr fault;  // thrown by the reader; rethrown on the caller's thread
+    std::string out;
+};
+
+// Reads the candidates on up to eight threads. Once a workbook has failed, later ones are no
+// longer started: a one-by-one run would never have reached them.
+std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const WorkbookReader& reader) {
+    std::vector<Outcome> outcomes(candidates.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> first_failure{candidates.size()};
+    auto work = [&] {
+        for (std::size_t i = next++; i < candidates.size(); i = next++) {
+            if (i > first_failure.load()) break;
+            auto& outcome = outcomes[i];
+            try {
+                outcome.result = reader(candidates[i].path, candidates[i].date, outcome.out);
+            } catch (...) {
+                outcome.fault = std::current_exception();
+            }
+            if (outcome.fault || !*outcome.result) {
+                std::size_t seen = first_failure.load();
+                while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+                }
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({candidates.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    }
+    return outcomes;
+}
+
+// The entry names of the folder, sorted byte-wise so that the order is the same on every system.
+std::expected<std::vector<std::string>, std::string> list_file_names(std::string_view folder,
+                                                                     const FolderMessages& messages) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(fs::path(std::u8string(folder.begin(), folder.end())), error);
+    if (error) return std::unexpected(fmt::format(fmt::runtime(messages.listing), folder, error.message()));
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        const std::u8string name = it->path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    if (error) return std::unexpected(fmt::format(fmt::runtime(messages.entry), error.message()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> default_history_folder() {
+    if (!platform::path_exists(uretim::default_history_folder)) {
+        return std::unexpected(
+            fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", uretim::default_history_folder));
+    }
+    return std::string(uretim::default_history_folder);
+}
+
+std::expected<std::optional<uretim::ProductMap>, std::string> load_optional_product_info(
+    const std::optional<std::string>& path) {
+    if (!path) return std::optional<uretim::ProductMap>();
+    const std::string trimmed = platform::trim(*path);
+    if (trimmed.empty()) return std::optional<uretim::ProductMap>();
+    auto products = uretim::read_product_info(trimmed);
+    if (!products) {
+        return std::unexpected(
+            fmt::format("Urun bilgileri dosyasi okunamadi.\nDosya: {}\nDetay: {}", trimmed, products.error()));
+    }
+    return std::optional<uretim::ProductMap>(std::move(*products));
+}
+
+std::optional<platform::LocalDate> date_from_compact_digits(std::string_view digits) {
+    // \d also takes the digits of other scripts; a date is eight ASCII digits.
+    if (digits.size() != 8) return std::nullopt;
+    int value[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
+        int& part = value[i < 4 ? 0 : i < 6 ? 1 : 2];
+        part = part * 10 + (digits[i] - '0');
+    }
+    return make_date(value[0], value[1], value[2]);
+}
+
+std::optional<platform::LocalDate> slip_file_date(std::string_view name) {
+    const auto match = slip_file_pattern().full_match(name);
+    if (!match) return std::nullopt;
+    return date_from_compact_digits(*match->group(1));
+}
+
+std::expected<platform::LocalDate, std::string> parse_date_argument(std::string_view text) {
+    if (auto date = parse_iso_form(text)) return *date;
+    if (auto date = parse_dotted_form(text)) return *date;
+    return std::unexpected(fmt::format("Tarih okunamadı: {}", text));
+}
+
+std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_folder(
+    std::string_view folder, const std::function<std::optional<platform::LocalDate>(std::string_view)>& date_of,
+    const WorkbookReader& reader, const FolderMessages& messages) {
+    const auto names = list_file_names(folder, messages);
+    if (!names) return std::unexpected(names.error());
+
+    std::vector<Candidate> candidates;
+    for (const auto& name : *names) {
+        if (!valid_utf8(name)) continue;
+        const auto date = date_of(name);
+        if (!date) continue;
+        std::string path = platform::join(folder, name);
+        if (!platform::is_regular_file(path)) continue;
+        candidates.push_back({std::move(path), *date});
+    }
+
+    std::vector<ProductionFileSummary> summaries;
+    summaries.reserve(candidates.size());
+    for (auto& outcome : read_all(candidates, reader)) {
+        std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
+        if (outcome.fault) {
+            std::fflush(stdout);
+            std::rethrow_exception(outcome.fault);
+        }
+        if (!*outcome.result) {
+            std::fflush(stdout);
+            return std::unexpected(std::move(outcome.result->error()));
+        }
+        summaries.push_back(std::move(**outcome.result));
+    }
+    std::fflush(stdout);
+    if (summaries.empty()) return std::unexpected(fmt::format(fmt::runtime(messages.none_found), folder));
+    std::stable_sort(summaries.begin(), summaries.end(),
+                     [](const ProductionFileSummary& a, const ProductionFileSummary& b) { return a.tarih < b.tarih; });
+    return summaries;
+}
+
+std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
+    std::string_view folder, const std::optional<uretim::ProductMap>& products) {
+    static constexpr FolderMessages messages{
+        "Geçmiş klasörü okunamadı.\nKlasör: {}\nDetay: {}",
+        "Geçmiş klasöründe dosya okunamadı.\nDetay: {}",
+        "Rapor için geçmiş üretim dosyası bulunamadı.\nBeklenen desen: {}\\uretim_YYYYAAGG.xlsx",
+    };
+    return read_workbook_folder(
+        folder, slip_file_date,
+        [&products](const std::string& path, platform::LocalDate date, std::string& out) {
+            return parse_slip_workbook(path, date, products, out);
+        },
+        messages);
+}
+
+std::expected<std::vector<ProductionFileSummary>, std::string> load_slip_folder(
+    std::string_view folder, const std::optional<uretim::ProductMap>& products) {
+    if (!platform::path_exists(folder)) {
+        return std::unexpected(fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", folder));
+    }
+    return read_slip_folder(folder, products);
+}
+
+}  // namespace varduna::rapor

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "lib/bridge.hpp"
+#include "rapor/report_end_to_end.hpp"
+#include "rapor/report_folder.hpp"
+#include "rapor/report_records.hpp"
+#include "lib/reply_json.hpp"
+#include "rapor/workbook_fixtures.hpp"
+
+namespace varduna::rapor {
+namespace {
+
+using fixtures::SlipOrder;
+using lib::Json;
+
+const lib::Bridge& bridge() {
+    static const lib::Bridge b = [] {
+        lib::Bridge made;
+        lib::register_report_commands(made);
+        return made;
+    }();
+    return b;
+}
+
+lib::Reply call(std::string name, Json args) {
+    const auto reply = bridge().call({std::move(name), std::move(args)});
+    EXPECT_TRUE(reply.has_value());
+    return reply.value_or(lib::Reply{});
+}
+
+std::string rejection(std::string name, Json args) {
+    const auto reply = call(std::move(name), std::move(args));
+    EXPECT_FALSE(reply.resolved) << reply.value.dump();
+    return reply.value.is_string() ? reply.value.get<std::string>() : std::string();
+}
+
+Json resolved(std::string name, Json args) {
+    const auto reply = call(std::move(name), std::move(args));
+    EXPECT_TRUE(reply.resolved) << reply.value.dump();
+    return reply.value;
+}
+
+SlipOrder order(std::string aciklama, int adet, std::string ilce = "Kadıköy") {
+    SlipOrder o;
+    o.aciklama = std::move(aciklama);
+    o.urun_ismi = "Ünite";
+    o.adet = adet;
+    o.ilce = std::move(ilce);
+    return o;
+}
+
+void write_file(const std::string& path, std::string_view text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+TEST(SlipFileDate, OnlyThePlainDailyName) {
+    const std::pair<std::string, std::optional<platform::LocalDate>> cases[] = {
+        {"uretim_20240105.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_1.xlsx", std::nullopt},
+        {"Uretim_20240106.xlsx", std::nullopt},
+        {"uretim_20241301.xlsx", std::nullopt},
+        {"uretim_20230229.xlsx", std::nullopt},
+        {"uretim_20240229.xlsx", platform::LocalDate{2024, 2, 29}},
+        {"uretim_2024010.xlsx", std::nullopt},
+        {"uretim_20240107.XLSX", std::nullopt},
+        {"uretim_2024010\u0665.xlsx", std::nullopt},
+        {"xuretim_20240105.xlsx", std::nullopt},
+        {"notes.txt", std::nullopt},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(slip_file_date(name), expected) << name;
+}
+
+TEST(ParseDateArgument, TwoFormsInOrder) {
+    EXPECT_EQ(parse_date_argument("2024-03-05"), (platform::LocalDate{2024, 3, 5}));
+    EXPECT_EQ(parse_date_argument("05.03.2024"), (platform::LocalDate{2024, 3, 5}));
+    for (const char* bad : {"2024/03/05", "2024-02-30", " 2024-03-05", "05.03.2024 ", "", "32.01.2024"}) {
+        EXPECT_EQ(parse_date_argument(bad).error(), std::string("Tarih okunamadı: ") + bad);
+    }
+}
+
+TEST(ReportCommands, FolderReadsOnlySlipWorkbooks) {
+    fixtures::TempFolder folder;
+    fixtures::write_slip_workbook(folder.file("uretim_20240105.xlsx"), {order("TSA12BTG", 2)});
+    for (const char* other : {"uretim_20240105_1.xlsx", "Uretim_20240106.xlsx", "uretim_20241301.xlsx",
+                              "uretim_2024010.xlsx", "uretim_20240107.XLSX", "notes.txt"}) {
+        write_file(folder.file(other), "not a workbook");
+    }
+    std::filesystem::create_directory(folder.path() / "uretim_20240108.xlsx");
+
+    const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.path().string()}});
+    EXPECT_EQ(report["toplamDosya"], 1);
+    EXPECT_EQ(report["referansTarih"], "05.01.2024");
+    EXPECT_EQ(report["kaynakKlasor"], folder.path().string());
+    EXPECT_EQ(report["periodlar"][0]["toplamAdet"], 2);
+}
+
+TEST(ReportCommands, FolderFailures) {
+    fixtures::TempFolder folder;
+    const std::string empty = folder.path().string();
+    const std::string missing = folder.file("yok");
+    EXPECT_EQ(rejection("uretim_raporu_oku_klasor", {{"kaynakKlasor", missing}}),
+              "Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: " + missing);
+    EXPECT_EQ(rejection("uretim_raporu_oku_klasor", {{"kaynakKlasor", empty}, {"urunBilgileri", nullptr}}),
+              "Rapor için geçmiş üretim dosyası bulunamadı.\nBeklenen desen: " + empty + "\\uretim_YYYYAAGG.xlsx");
+    EXPECT_EQ(rejection("uretim_raporu_oku_tarih_araligi_klasor",
+                        {{"baslangicTarih", "2024-01-01"}, {"bitisTarih", "2024-01-02"}, {"kaynakKlasor", empty}}),
+              "Rapor için geçmiş üretim dosyası bulunamadı.\nBeklenen desen: " + empty + "\\uretim_YYYYAAGG.xlsx");
+    const std::string file = folder.file("uretim_20240105.xlsx");
+    write_file(file, "x");
+    const std::string listing = rejection("uretim_raporu_oku_klasor", {{"kaynakKlasor", file}});
+    EXPECT_TRUE(listing.starts_with("Geçmiş klasörü okunamadı.\nKlasör: " + file + "\nDetay: ")) << listing;
+}
+
+TEST(ReportCommands, DefaultHistoryFolderIsFixed) {
+    const std::string expected =
+        "Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: G:\\Drive'ım\\Varduna\\ÜRETİM\\geçmiş";
+    EXPECT_EQ(rejection("uretim_raporu_oku", Json()), expected);
+    EXPECT_EQ(rejection("uretim_raporu_oku_tarih", {{"tarih", "2024-03-05"}}), expected);
+    EXPECT_EQ(rejection("uretim_raporu_oku_tarih", {{"tarih", "2024/03/05"}}), "Tarih okunamadı: 2024/03/05");
+    EXPECT_EQ(rejection("uretim_raporu_oku_tarih_araligi", {{"baslangicTarih", "x"}, {"bitisTarih", "y"}}),
+              "Tarih okunamadı: x");
+    EXPECT_EQ(rejection("uretim_raporu_oku_tarih_araligi", {{"baslangicTarih", "01.03.2024"}, {"bitisTarih", "y"}}),
+              "Tarih okunamadı: y");
+    EXPECT_EQ(rejection("uretim_raporu_oku_tarih_araligi",
+                        {{"baslangicTarih", "01.03.2024"}, {"bitisTarih", "2024-03-02"}}),
+              expected);
+}
+
+TEST(ReportCommands, RangeIsOrderedAndDamagedWorkbooksFailEveryCommand) {
+    fixtures::TempFolder folder;
+    const std::string dir = folder.path().string();
+    fixtures::write_slip_workbook(folder.file("uretim_20240301.xlsx"), {order("TSA12", 1)});
+    fixtures::write_slip_workbook(folder.file("uretim_20240310.xlsx"), {order("TSA12", 2)});
+    fixtures::write_slip_workbook(folder.file("uretim_20240315.xlsx"), {order("TSA12", 4)});
+    const Json forward = resolved("uretim_raporu_oku_tarih_araligi_klasor",
+                                  {{"baslangicTarih", "01.03.2024"}, {"bitisTarih", "2024-03-10"}, {"kaynakKlasor", dir}});
+    const Json backward = resolved("uretim_raporu_oku_tarih_araligi_klasor",
+                                   {{"baslangicTarih", "10.03.2024"}, {"bitisTarih", "01.03.2024"}, {"kaynakKlasor", dir}});
+    EXPECT_EQ(forward, backward);
+    EXPECT_EQ(forward["key"], "OZEL");
+    EXPECT_EQ(forward["tarihAraligi"], "01.03.2024 - 10.03.2024");
+    EXPECT_EQ(forward["toplamAdet"], 3);
+    EXPECT_EQ(forward["toplamGun"], 2);
+
+    const std::string damaged = folder.file("uretim_20200101.xlsx");
+    write_file(damaged, "not a workbook");
+    const std::string message =
+        rejection("uretim_raporu_oku_tarih_araligi_klasor",
+                  {{"baslangicTarih", "01.03.2024"}, {"bitisTarih", "10.03.2024"}, {"kaynakKlasor", dir}});
+    EXPECT_TRUE(message.starts_with("Üretim dosyası açılamadı.\nDosya: " + damaged + "\nDetay: ")) << message;
+}
+
+TEST(ReportCommands, FirstFailingWorkbookInListingOrderWins) {
+    fixtures::TempFolder folder;
+    for (int d = 1; d <= 20; ++d) {
+        const std::string name = "uretim_202403" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ".xlsx";
+        if (d == 7) fixtures::write_sheets(folder.file(name), {{"Paketleme", {{"Ürün Açıklaması"}}}});
+        else if (d == 13) write_file(folder.file(name), "broken");
+        else fixtures::write_slip_workbook(folder.file(name), {order("TSA12", 1)});
+    }
+    const std::string message = rejection("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.path().string()}});
+    EXPECT_TRUE(message.starts_with("CAK sayfası okunamadı.\nDosya: " + folder.file("uretim_20240307.xlsx"))) << message;
+}
+
+TEST(ReportCommands, ProductWorkbookArgument) {
+    fixtures::TempFolder folder;
+    const std::string dir = folder.path().string();
+    fixtures::write_slip_workbook(folder.file("uretim_20240105.xlsx"), {order("TSA12BTG", 2)});
+    const std::string products = folder.file("urun_bilgileri.xlsx");
+    fixtures::write_product_workbook(products, {{.code = "TSA12", .urun_ismi = "Tv Ünitesi"}});
+
+    for (const Json& blank : {Json(nullptr), Json(""), Json(" \t ")}) {
+        const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", dir}, {"urunBilgileri", blank}});
+        EXPECT_EQ(report["periodlar"][0]["urunler"][0]["ad"], "TSA12 Ünite");
+    }
+    const Json named = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", dir}, {"urunBilgileri", " " + products + " "}});
+    EXPECT_EQ(named["periodlar"][0]["urunler"][0]["ad"], "TSA12BTG Tv Ünitesi");
+
+    const std::string missing = folder.file("yok.xlsx");
+    const std::string message =
+        rejection("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.file("yok")}, {"urunBilgileri", "  " + missing}});
+    EXPECT_TRUE(message.starts_with("Urun bilgileri dosyasi okunamadi.\nDosya: " + missing + "\nDetay: ")) << message;
+}
+
+TEST(ReportCommands, ReferenceDateAndPeriods) {
+    fixtures::TempFolder folder;
+    fixtures::write_slip_workbook(folder.file("uretim_20240301.xlsx"), {order("TSA12", 1)});
+    fixtures::write_slip_workbook(folder.file("uretim_20240220.xlsx"), {order("TSA12", 2)});
+    const std::string dir = folder.path().string() + "/";
+    const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", dir}});
+    EXPECT_EQ(report["kaynakKlasor"], dir);
+    EXPECT_EQ(report["referansTarih"], "01.03.2024");
+    EXPECT_EQ(report["toplamDosya"], 2);
+    EXPECT_EQ(report["periodlar"][0]["toplamGun"], 1);
+    EXPECT_EQ(report["periodlar"][1]["toplamGun"], 1);
+    EXPECT_EQ(report["periodlar"][2]["toplamGun"], 2);
+    EXPECT_EQ(report["periodlar"][2]["gunluk"][0]["tarih"], "20.02.2024");
+}
+
+TEST(ReportCommands, ThreeDaysEndToEnd) {
+    fixtures::TempFolder folder;
+    fixtures::write_three_day_history(folder);
+    const std::string dir = folder.path().string();
+    const Json report =
+        resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", dir}, {"urunBilgileri", folder.file("urun_bilgileri.xlsx")}});
+    EXPECT_EQ(report["toplamDosya"], 3);
+    EXPECT_EQ(report["referansTarih"], "01.03.2024");
+    const auto& periods = report["periodlar"];
+    ASSERT_EQ(periods.size(), 3u);
+    EXPECT_EQ(lib::write_reply_json(periods[2]), fixtures::three_day_month_period);
+
+    EXPECT_EQ(periods[0]["tarihAraligi"], "01.03.2024");
+    EXPECT_EQ(lib::write_reply_json(periods[0]["gunluk"]), "[" + fixtures::three_day_daily_rows[2] + "]");
+    EXPECT_EQ(periods[0]["toplamAdet"], 4);
+    EXPECT_EQ(periods[1]["tarihAraligi"], "24.02.2024 - 01.03.2024");
+    EXPECT_EQ(lib::write_reply_json(periods[1]["gunluk"]),
+              "[" + fixtures::three_day_daily_rows[1] + "," + fixtures::three_day_daily_rows[2] + "]");
+    EXPECT_EQ(periods[1]["toplamAdet"], 9);
+    EXPECT_EQ(periods[1]["toplamPvc"], 6.0);
+
+    const Json custom = resolved("uretim_raporu_oku_tarih_araligi_klasor",
+                                 {{"baslangicTarih", "2024-03-01"}, {"bitisTarih", "31.01.2024"}, {"kaynakKlasor", dir},
+                                  {"urunBilgileri", folder.file("urun_bilgileri.xlsx")}});
+    Json month = Json::parse(fixtures::three_day_month_period);
+    month["key"] = "OZEL";
+    month["baslik"] = "Özel";
+    EXPECT_EQ(lib::write_reply_json(custom), lib::write_reply_json(month));
+}
+
+}  // namespace
+}  // namespace varduna::rapor
