@@ -6,6 +6,7 @@ import { use_auto_update, use_theme } from "./app_settings";
 import { TabBar, type Tab } from "./TabBar";
 import { TevoLogo } from "./TevoLogo";
 import { ProductionSlipPage } from "../uretim_fisi/ProductionSlipPage";
+import { TevoOrdersPage } from "../tevo/TevoOrdersPage";
 
 export type Section = "uretim" | "rapor";
 export type OutputScreen = "fis" | "tevo";
@@ -33,6 +34,7 @@ function OutputArea({ screen }: { screen: OutputScreen }) {
   return (
     <section aria-label={text} data-screen={screen} className="tab-animate px-6">
       {screen === "fis" && <ProductionSlipPage />}
+      {screen === "tevo" && <TevoOrdersPage />}
     </section>
   );
 }
