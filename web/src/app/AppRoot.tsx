@@ -8,6 +8,8 @@ import { announce_app_ready } from "./app_ready";
 import { use_auto_update, use_theme } from "./app_settings";
 import { TabBar, type Tab } from "./TabBar";
 import { TevoLogo } from "./TevoLogo";
+import { ProductionSlipPage } from "../uretim_fisi/ProductionSlipPage";
+import { TevoOrdersPage } from "../tevo/TevoOrdersPage";
 
 export type Section = "uretim" | "rapor";
 export type OutputScreen = "fis" | "tevo";
@@ -32,7 +34,12 @@ const report_tabs: readonly Tab<ReportTab>[] = [
 // The area of a screen; each keeps its own state and is created anew when shown again.
 function OutputArea({ screen }: { screen: OutputScreen }) {
   const text = output_screens.find((tab) => tab.key === screen)?.text;
-  return <section aria-label={text} data-screen={screen} className="tab-animate px-6" />;
+  return (
+    <section aria-label={text} data-screen={screen} className="tab-animate px-6">
+      {screen === "fis" && <ProductionSlipPage />}
+      {screen === "tevo" && <TevoOrdersPage />}
+    </section>
+  );
 }
 
 // One report screen serves all three report tabs and keeps its state across them. It is centred
