@@ -5,6 +5,7 @@ import { announce_app_ready } from "./app_ready";
 import { use_auto_update, use_theme } from "./app_settings";
 import { TabBar, type Tab } from "./TabBar";
 import { TevoLogo } from "./TevoLogo";
+import { ReportPage } from "../rapor/ReportPage";
 
 export type Section = "uretim" | "rapor";
 export type OutputScreen = "fis" | "tevo";
@@ -30,19 +31,6 @@ const report_tabs: readonly Tab<ReportTab>[] = [
 function OutputArea({ screen }: { screen: OutputScreen }) {
   const text = output_screens.find((tab) => tab.key === screen)?.text;
   return <section aria-label={text} data-screen={screen} className="tab-animate px-6" />;
-}
-
-// One report screen serves all three report tabs and keeps its state across them. It is centred
-// like the header; the output screens set their own widths.
-function ReportArea({ tab }: { tab: ReportTab }) {
-  return (
-    <section
-      aria-label="Raporlar"
-      data-screen="rapor"
-      data-report-tab={tab}
-      className="tab-animate mx-auto max-w-[72rem] px-6"
-    />
-  );
 }
 
 export function AppRoot() {
@@ -91,7 +79,7 @@ export function AppRoot() {
         </div>
       </div>
       <main key={section} className="tab-animate py-6">
-        {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportArea tab={report_tab} />}
+        {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportPage tab={report_tab} />}
       </main>
     </div>
   );
