@@ -515,7 +515,7 @@ function PeriodTabBar({ active, on_choose }: { active: PeriodKey; on_choose: (ke
       {rect && (
         <span
           aria-hidden
-          data-sliding-pill=""
+          data-period-pill=""
           className="sliding-tab-pill absolute rounded-xl bg-emerald-600"
           style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }}
         />

@@ -168,7 +168,7 @@ export function PackageDistributionDialog({
           {rect && (
             <span
               aria-hidden
-              data-sliding-pill=""
+              data-package-pill=""
               className={`sliding-tab-pill absolute rounded-xl ${pill}`}
               style={{ left: rect.left, top: rect.top, width: rect.width, height: rect.height }}
             />
