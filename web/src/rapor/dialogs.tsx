@@ -1,5 +1,6 @@
 // The detail dialogs of a period: a whole ranked list with a search field, and the package groups.
 import { useEffect, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import type { ReportPeriod } from "../native";
 import { use_sliding_indicator } from "../shared/sliding_indicator";
 import type { Theme } from "./colours";
@@ -31,9 +32,11 @@ function use_body_scroll_lock() {
   }, []);
 }
 
+// Drawn into the body: the screen's fading sections would otherwise hold the fixed overlay below
+// the sticky header and inside their own box.
 function Overlay({ title, layer, on_close, children }: { title: string; layer: string; on_close: () => void; children: ReactNode }) {
   use_body_scroll_lock();
-  return (
+  return createPortal(
     <div
       data-dialog-overlay=""
       className={`fixed inset-0 ${layer} flex items-center justify-center bg-black/45 p-4`}
@@ -49,7 +52,8 @@ function Overlay({ title, layer, on_close, children }: { title: string; layer: s
       >
         {children}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
 
