@@ -15,23 +15,9 @@
 #include "uretim/product_workbook.hpp"
 #include "uretim/shipping_list.hpp"
 #include "uretim/slip_writer.hpp"
+#include "lcg.hpp"
 
 namespace varduna::bench {
-
-// A small linear congruential generator: the same data on every machine.
-class Lcg {
-public:
-    explicit Lcg(std::uint64_t seed) : state_(seed) {}
-    std::uint32_t next(std::uint32_t bound) {
-        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>((state_ >> 33) % bound);
-    }
-    template <class T>
-    const T& pick(const std::vector<T>& items) { return items[next(static_cast<std::uint32_t>(items.size()))]; }
-
-private:
-    std::uint64_t state_;
-};
 
 inline const std::vector<std::string>& bench_families() {
     static const std::vector<std::string> families = {"TSA12", "TSA15", "TSA18", "TVR15", "TVR18", "TDA12",

@@ -10,21 +10,9 @@
 #include <vector>
 
 #include "sevk/shipment_workbook.hpp"
+#include "lcg.hpp"
 
 namespace varduna::bench {
-
-// A small linear congruential generator: same seed, same workbooks.
-class Lcg {
-public:
-    explicit Lcg(std::uint64_t seed) : state_(seed) {}
-    std::uint32_t next(std::uint32_t bound) {
-        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>((state_ >> 33) % bound);
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 // One supplier row of 15 texts as the customer firm's sheet carries them.
 inline std::vector<std::string> supplier_row(Lcg& random, std::uint32_t order, std::uint32_t line) {

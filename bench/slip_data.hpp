@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "platform/workbook_writer.hpp"
+#include "lcg.hpp"
 
 namespace varduna::bench {
-
-// A small linear congruential generator: the same data on every machine and every run.
-class Lcg {
-public:
-    explicit Lcg(std::uint64_t seed) : state_(seed) {}
-    std::uint32_t next(std::uint32_t bound) {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>((state_ >> 33) % bound);
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 inline const std::vector<std::string>& bench_model_prefixes() {
     static const std::vector<std::string> prefixes = {"TSA", "TVR", "TDA", "DA", "KA", "MS", "KT", "SH"};

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "config/app_config.hpp"
@@ -46,6 +48,12 @@ namespace shell = varduna::shell;
 constexpr std::size_t max_header_bytes = 64 * 1024;
 constexpr std::size_t max_body_bytes = 16 * 1024 * 1024;
 constexpr int max_connections = 64;
+// A client that stops reading or writing for this long loses its connection, so idle clients
+// cannot hold every connection slot.
+constexpr int socket_timeout_seconds = 30;
+
+// Events and the host log may carry texts that are not UTF-8 (file names): repaired, not refused.
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 constexpr std::string_view init_script = R"(<script>
 (function () {
@@ -72,7 +80,7 @@ class EventHub {
 public:
     void broadcast(const Json& message) {
         std::lock_guard lock(mutex_);
-        for (auto& queue : queues_) queue.push_back(message.dump());
+        for (auto& queue : queues_) queue.push_back(dump(message));
         changed_.notify_all();
     }
     std::list<std::deque<std::string>>::iterator subscribe() {
@@ -223,7 +231,9 @@ std::optional<HttpRequest> read_request(int fd, int& error_status) {
     for (std::size_t pos = line_end; pos != std::string::npos && pos < head.size();) {
         const std::size_t next = head.find("\r\n", pos + 2);
         std::string header = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
-        for (std::size_t i = 0; i < header.size() && header[i] != ':'; ++i) header[i] = static_cast<char>(std::tolower(header[i]));
+        for (std::size_t i = 0; i < header.size() && header[i] != ':'; ++i) {
+            header[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(header[i])));
+        }
         if (header.starts_with("content-length:")) {
             try {
                 content_length = std::stoul(header.substr(15));
@@ -260,12 +270,12 @@ void stream_events(int fd, Server& server) {
 }
 
 void handle_ipc(int fd, Server& server, const std::string& body) {
-    const Json message = Json::parse(body, nullptr, false);
-    if (message.is_discarded()) return respond(fd, 400, "application/json", R"({"ok":false,"error":"invalid JSON"})");
+    const auto message = shell::parse_message(body);
+    if (!message) return respond(fd, 400, "application/json", dump({{"ok", false}, {"error", message.error()}}));
     std::optional<shell::Reply> reply;
     {
         std::lock_guard lock(server.core_mutex);
-        server.core->handle_message(message, shell::Caller{"main", std::string(varduna::config::page_origin)},
+        server.core->handle_message(*message, shell::Caller{"main", std::string(varduna::config::page_origin)},
                                     [&reply](shell::Reply r) { reply = std::move(r); });
     }
     Json answer;
@@ -274,7 +284,7 @@ void handle_ipc(int fd, Server& server, const std::string& body) {
     } else if (reply->resolved) {
         answer = {{"ok", true}, {"value", reply->value}};
     } else {
-        answer = {{"ok", false}, {"error", reply->value.is_string() ? reply->value.get<std::string>() : reply->value.dump()}};
+        answer = {{"ok", false}, {"error", reply->value.is_string() ? reply->value.get<std::string>() : dump(reply->value)}};
     }
     respond(fd, 200, "application/json", varduna::lib::write_reply_json(answer));
 }
@@ -286,17 +296,18 @@ void handle_connection(int fd, Server& server) {
 
     if (request->method == "POST" && request->path == "/ipc") return handle_ipc(fd, server, request->body);
     if (request->method == "POST" && request->path == "/emit") {
-        const Json message = Json::parse(request->body, nullptr, false);
-        if (!message.is_object() || !message.contains("event") || !message["event"].is_string()) {
+        const auto parsed = shell::parse_message(request->body);
+        if (!parsed || !parsed->is_object() || !parsed->contains("event") || !(*parsed)["event"].is_string()) {
             return respond(fd, 400, "text/plain", "expected {event, payload}");
         }
+        const Json& message = *parsed;
         std::lock_guard lock(server.core_mutex);
         server.core->events().emit(message["event"].get<std::string>(), message.value("payload", Json(nullptr)), *server.host);
         return respond(fd, 200, "application/json", R"({"ok":true})");
     }
     if (request->method != "GET") return respond(fd, 405, "text/plain", "method not allowed");
     if (request->path == "/events") return stream_events(fd, server);
-    if (request->path == "/host-log") return respond(fd, 200, "application/json", server.host->log().dump());
+    if (request->path == "/host-log") return respond(fd, 200, "application/json", dump(server.host->log()));
     if (request->path.starts_with("/file/")) {
         const auto bytes = shell::read_local_file(request->path.substr(5));
         if (!bytes) return respond(fd, 403, "text/plain", "forbidden");
@@ -389,16 +400,25 @@ int main(int argc, char** argv) {
     while (true) {
         const int fd = ::accept(listener, nullptr, nullptr);
         if (fd < 0) continue;
+        const timeval timeout{socket_timeout_seconds, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         if (server.connections.fetch_add(1) >= max_connections) {
             respond(fd, 503, "text/plain", "busy");
             ::close(fd);
             server.connections.fetch_sub(1);
             continue;
         }
-        std::thread([fd, &server] {
-            handle_connection(fd, server);
+        try {
+            std::thread([fd, &server] {
+                handle_connection(fd, server);
+                ::close(fd);
+                server.connections.fetch_sub(1);
+            }).detach();
+        } catch (const std::system_error&) {
+            respond(fd, 503, "text/plain", "busy");
             ::close(fd);
             server.connections.fetch_sub(1);
-        }).detach();
+        }
     }
 }

@@ -49,6 +49,8 @@ std::vector<std::string> resolve_path_scope(std::span<const std::string> entries
 }
 
 std::optional<std::vector<std::string>> normalized_components(std::string_view path, PathRules rules) {
+    // The desktop takes the path as a C string: a NUL would cut it short after the check.
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
     std::vector<std::string> parts;
     std::size_t root_parts = 0;
     if (rules == PathRules::windows) {

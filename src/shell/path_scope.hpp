@@ -26,7 +26,8 @@ struct BaseFolders {
 std::vector<std::string> resolve_path_scope(std::span<const std::string> entries, const BaseFolders& folders);
 
 // The components of an absolute path after removing "." and resolving ".." ("C:" stands first
-// for a drive path); nullopt for a relative path or one that climbs above its root.
+// for a drive path); nullopt for a relative path, one that climbs above its root or one holding a
+// NUL.
 std::optional<std::vector<std::string>> normalized_components(std::string_view path, platform::PathRules rules);
 
 // True when the path is covered by one of the resolved entries.

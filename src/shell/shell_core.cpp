@@ -20,6 +20,22 @@ Responder answer_once(Responder respond) {
 
 }  // namespace
 
+std::expected<Json, std::string> parse_message(std::string_view text) {
+    // Values below the limit are dropped while parsing, so no deep value is ever built.
+    bool too_deep = false;
+    Json message = Json::parse(
+        text,
+        [&too_deep](int depth, Json::parse_event_t, Json&) {
+            if (depth <= max_message_depth) return true;
+            too_deep = true;
+            return false;
+        },
+        false);
+    if (message.is_discarded()) return std::unexpected("invalid IPC message: not JSON");
+    if (too_deep) return std::unexpected("invalid IPC message: nested too deeply");
+    return message;
+}
+
 std::string not_found_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
 
 ShellCore::ShellCore(const config::AppContext& context, Host& host, const lib::Bridge& bridge,

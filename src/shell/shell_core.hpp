@@ -3,9 +3,11 @@
 // front end and the test server each put a Host of their own under it.
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/app_config.hpp"
@@ -18,6 +20,11 @@
 #include "shell/plugin.hpp"
 
 namespace varduna::shell {
+
+// A message of the page as JSON, or why it is refused: not JSON, or nested deeper than any call of
+// the page ever is (copying or writing out a deeply nested value would exhaust the stack).
+inline constexpr int max_message_depth = 64;
+std::expected<Json, std::string> parse_message(std::string_view text);
 
 class ShellCore;
 using PluginFactory = std::function<Plugin(ShellCore&)>;

@@ -55,6 +55,11 @@ public:
         auto value = required(key);
         if (!value) return std::unexpected(value.error());
         if (!(*value)->is_number_integer()) return std::unexpected(wrong_type(key, **value, "an integer"));
+        // Above the signed range a number would wrap round to a different one.
+        if ((*value)->is_number_unsigned() &&
+            (*value)->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            return std::unexpected(invalid(key, "out of range"));
+        }
         return (*value)->get<std::int64_t>();
     }
 

@@ -14,6 +14,7 @@
 
 #include "platform/workbook_number_format.hpp"
 #include "platform/zip_builder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varduna::platform {
 namespace {
@@ -62,17 +63,7 @@ std::expected<Range, std::string> read_first_sheet(const Parts& parts) {
     return workbook->range(std::size_t{0});
 }
 
-class TempFolder {
-public:
-    TempFolder() : path_(fs::temp_directory_path() / ("varduna-workbook-" + std::to_string(std::random_device{}()))) {
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempFolder;
 
 // ---- a workbook written by libxlsxwriter --------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
 using varduna::platform::BorderStyle;
@@ -21,18 +22,7 @@ using varduna::platform::WorkbookWriter;
 
 namespace {
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("varduna-writer-test-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using varduna::test_support::TempFolder;
 
 // What openpyxl, a reader nobody here wrote, sees in the file.
 nlohmann::json read_with_openpyxl(const fs::path& workbook) {
@@ -81,8 +71,8 @@ TEST(WorkbookWriter, WritesSheetsFormatsAndLayoutThatOpenpyxlReads) {
     first->freeze_panes(2, 0);
     ASSERT_TRUE(second->write_number(0, 0, -0.25));
 
-    const fs::path a = folder.path / "a.xlsx";
-    const fs::path b = folder.path / "b.xlsx";
+    const fs::path a = folder.path() / "a.xlsx";
+    const fs::path b = folder.path() / "b.xlsx";
     ASSERT_TRUE(book->save(a.string()));
     ASSERT_TRUE(book->save(b.string()));
     EXPECT_EQ(fs::file_size(a), fs::file_size(b));
@@ -132,14 +122,14 @@ TEST(WorkbookWriter, CellErrorsAndWritesAfterFinishingAreReported) {
     EXPECT_FALSE(sheet->write_text(1048576, 0, "below the last row"));
     EXPECT_FALSE(sheet->write_text(0, 0, std::string(40000, 'x')));
 
-    const auto missing_folder = folder.path / "no" / "such" / "x.xlsx";
+    const auto missing_folder = folder.path() / "no" / "such" / "x.xlsx";
     const auto failed = book->save(missing_folder.string());
     ASSERT_FALSE(failed);
     EXPECT_FALSE(failed.error().empty());
 
     EXPECT_FALSE(sheet->write_text(0, 0, "late"));
     EXPECT_FALSE(book->add_sheet("Late"));
-    ASSERT_TRUE(book->save((folder.path / "ok.xlsx").string()));
+    ASSERT_TRUE(book->save((folder.path() / "ok.xlsx").string()));
 }
 
 TEST(WorkbookWriter, StreamingWorkbookWritesRowsTopToBottom) {
@@ -159,7 +149,7 @@ TEST(WorkbookWriter, StreamingWorkbookWritesRowsTopToBottom) {
     ASSERT_TRUE(second);
     ASSERT_TRUE(second->write_text(0, 0, "üç"));
 
-    const fs::path path = folder.path / "stream.xlsx";
+    const fs::path path = folder.path() / "stream.xlsx";
     ASSERT_TRUE(book->save(path.string()));
     const auto seen = read_with_openpyxl(path);
     EXPECT_EQ(seen["sheets"], nlohmann::json::array({"Bir", "İki"}));

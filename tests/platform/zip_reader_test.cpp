@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "platform/zip_builder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varduna::platform {
 namespace {
@@ -24,17 +25,7 @@ std::string sample_content(std::size_t size) {
     return out;
 }
 
-class TempFolder {
-public:
-    TempFolder() : path_(fs::temp_directory_path() / ("varduna-zip-" + std::to_string(std::random_device{}()))) {
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::TempFolder;
 
 // An archive written by libzip itself, one entry compressed with `method`.
 std::vector<std::uint8_t> libzip_archive(const std::string& name, const std::string& content, std::int32_t method) {

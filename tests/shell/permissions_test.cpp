@@ -113,6 +113,7 @@ TEST(OpenerPathScope, CoversTheBaseFoldersAndDriveG) {
         {"home/ayse/x", PathRules::posix, false},
         {"", PathRules::posix, false},
         {"/..", PathRules::posix, false},
+        {std::string("/home/ayse/\0/x.xlsx", 17), PathRules::posix, false},  // the desktop would stop at the NUL
         {"G:\\Drive'ım\\Varduna\\urun_bilgileri.xlsx", PathRules::windows, true},
         {"g:/uretim/uretim_20250314.xlsx", PathRules::windows, true},
         {"\\\\?\\G:\\uretim\\a.xlsx", PathRules::windows, true},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -163,6 +164,10 @@ TEST_F(ShellDispatch, ProcessExitAndRestartAnswerThenAct) {
     expect_reply(call("plugin:process|restart"), ok(nullptr), "restart");
     expect_reply(call("plugin:process|exit", {{"code", "3"}}),
                  refused("invalid args `code` for command `exit`: invalid type: string \"3\", expected an integer"), "bad");
+    for (const Json& code : {Json(std::uint64_t{18446744073709551615u}), Json(std::int64_t{1} << 40)}) {
+        expect_reply(call("plugin:process|exit", {{"code", code}}),
+                     refused("invalid args `code` for command `exit`: out of range"), code.dump());
+    }
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"exit 3", "restart"}));
 }
 
@@ -188,6 +193,31 @@ TEST_F(ShellDispatch, EventsReachThePageOnlyWhileItListens) {
     expect_reply(call("plugin:event|listen", {{"event", "x"}}),
                  refused("invalid args `handler` for command `listen`: command listen missing required key handler"),
                  "no handler");
+}
+
+TEST(IpcMessage, ParsedWithBoundedNesting) {
+    const auto nested = [](int depth) {
+        return R"({"cmd":"plugin:event|emit","args":)" + std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + "}";
+    };
+    const auto message = parse_message(R"({"cmd":"plugin:app|name","args":{"a":[1,{"b":null}]}})");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(*message, (Json{{"cmd", "plugin:app|name"}, {"args", {{"a", {1, {{"b", nullptr}}}}}}}));
+    EXPECT_TRUE(parse_message(nested(max_message_depth)).has_value());
+
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"", "invalid IPC message: not JSON"},
+        {R"({"cmd":"x")", "invalid IPC message: not JSON"},
+        {"{\"cmd\":\"\xff\"}", "invalid IPC message: not JSON"},
+        {nested(max_message_depth + 1), "invalid IPC message: nested too deeply"},
+        // Deep enough to overflow the stack if it were built and copied.
+        {nested(1'000'000), "invalid IPC message: nested too deeply"},
+    };
+    for (const auto& [text, error] : refused) {
+        const auto result = parse_message(text);
+        ASSERT_FALSE(result.has_value()) << text.substr(0, 40);
+        EXPECT_EQ(result.error(), error);
+    }
 }
 
 TEST_F(ShellDispatch, MessageWithoutCommandNameIsRejected) {

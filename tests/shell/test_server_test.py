@@ -113,6 +113,18 @@ def main():
 
         status, _, _ = request(port, "POST", "/ipc", None)
         check("a broken IPC body is refused", status == 400)
+        deep = 200000
+        for path in ("/ipc", "/emit"):
+            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+            nested = "[" * deep + "]" * deep
+            try:
+                connection.request("POST", path, body=f'{{"cmd":"x","event":"x","args":{nested},"payload":{nested}}}'.encode())
+                status = connection.getresponse().status
+            except OSError:  # the connection died with the server
+                status = None
+            connection.close()
+            check(f"a deeply nested body on {path} is refused", status == 400)
+        check("the server still answers after bad bodies", ipc(port, "plugin:app|name")["value"] == "Varduna Zovev")
     finally:
         server.kill()
         server.wait()

@@ -70,7 +70,7 @@ const FixtureRows list_rows = {
 TEST_F(SlipCommand, RunningTwiceOnOneListWritesCodedOrdersOnce) {
     const std::string list = folder / "kargo.xlsx";
     const std::string products = folder / "urun_bilgileri.xlsx";
-    const std::string history = (folder.path / "gecmis" / "2025").string();  // does not exist yet
+    const std::string history = (folder.path() / "gecmis" / "2025").string();  // does not exist yet
     write_workbook(list, list_rows);
     write_workbook(products, product_rows);
 
@@ -252,7 +252,7 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
     {
         const char* saved = std::getenv("TMPDIR");
         const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
-        ::setenv("TMPDIR", (folder.path / "yok-tmp").c_str(), 1);
+        ::setenv("TMPDIR", (folder.path() / "yok-tmp").c_str(), 1);
         const std::string no_temporary = rejection(list, products, history);
         if (previous) ::setenv("TMPDIR", previous->c_str(), 1); else ::unsetenv("TMPDIR");
         EXPECT_TRUE(no_temporary.starts_with("Sayfa olusturma hatasi.\nSayfa: Lazer\nKargo dosyasi: " + list))
@@ -262,23 +262,23 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
 
     // A file standing where the history folder should be.
     { std::ofstream(folder / "dosya") << "x"; }
-    const std::string blocked = (folder.path / "dosya" / "gecmis").string();
+    const std::string blocked = (folder.path() / "dosya" / "gecmis").string();
     const std::string no_history = rejection(list, products, blocked);
     EXPECT_TRUE(no_history.starts_with("Gecmis klasoru olusturulamadi.\nKlasor: " + blocked + "\nDetay: "))
         << no_history;
     EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
 
     // The output name is a link into a folder that does not exist: the output file cannot be made.
-    fs::create_symlink(folder.path / "yok" / "x.xlsx", folder.path / "uretim_20250314.xlsx");
+    fs::create_symlink(folder.path() / "yok" / "x.xlsx", folder.path() / "uretim_20250314.xlsx");
     const std::string no_output = rejection(list, products, history);
     EXPECT_TRUE(no_output.starts_with("Dosya kaydedilemedi.\nDosya: " + folder / "uretim_20250314.xlsx" + "\nDetay: "))
         << no_output;
     EXPECT_TRUE(no_output.ends_with("\nNot: Dosya Excel'de aciksa kapatip tekrar deneyin."));
     EXPECT_TRUE(fs::is_directory(history));
     EXPECT_TRUE(fs::is_empty(history));  // no history copy without the output file
-    fs::remove(folder.path / "uretim_20250314.xlsx");
+    fs::remove(folder.path() / "uretim_20250314.xlsx");
 
-    fs::create_symlink(folder.path / "yok" / "x.xlsx", fs::path(history) / "uretim_20250314.xlsx");
+    fs::create_symlink(folder.path() / "yok" / "x.xlsx", fs::path(history) / "uretim_20250314.xlsx");
     const std::string no_copy = rejection(list, products, history);
     EXPECT_EQ(no_copy.substr(0, no_copy.find("\nDetay: ")),
               "Gecmis dosya kaydedilemedi.\nDosya: " + history + "/uretim_20250314.xlsx");
@@ -291,7 +291,7 @@ TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
     const std::string products = folder / "urun_bilgileri.xlsx";
     write_workbook(list, list_rows);
     write_workbook(products, product_rows);
-    const lib::Reply reply = run(list, products, folder.path.string());
+    const lib::Reply reply = run(list, products, folder.path().string());
     ASSERT_TRUE(reply.resolved);
     EXPECT_EQ(reply.value["cikan_dosya"], folder / "uretim_20250314.xlsx");
     EXPECT_EQ(reply.value["gecmis_dosya"], folder / "uretim_20250314.xlsx");
@@ -300,7 +300,7 @@ TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
 
 TEST_F(SlipCommand, BareListNameWritesIntoTheWorkingFolderAndTheDefaultHistory) {
     const fs::path before = fs::current_path();
-    fs::current_path(folder.path);
+    fs::current_path(folder.path());
     write_workbook("kargo.xlsx", list_rows);
     write_workbook("urun_bilgileri.xlsx", product_rows);
     const lib::Reply reply = run("kargo.xlsx", "urun_bilgileri.xlsx", std::nullopt);
@@ -308,20 +308,20 @@ TEST_F(SlipCommand, BareListNameWritesIntoTheWorkingFolderAndTheDefaultHistory) 
     ASSERT_TRUE(reply.resolved) << reply.value.dump();
     EXPECT_EQ(reply.value["cikan_dosya"], "uretim_20250314.xlsx");
     EXPECT_EQ(reply.value["gecmis_dosya"], std::string(default_history_folder) + "/uretim_20250314.xlsx");
-    EXPECT_TRUE(fs::is_regular_file(folder.path / "uretim_20250314.xlsx"));
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "uretim_20250314.xlsx"));
 }
 
 TEST_F(SlipCommand, NextSlipPathTakesTheFirstFreeNameOfTheDay) {
     const auto touch = [&](const std::string& name) { std::ofstream(folder / name) << "x"; };
-    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314.xlsx");
+    EXPECT_EQ(next_slip_path(folder.path().string(), "20250314"), folder / "uretim_20250314.xlsx");
     touch("uretim_20250314.xlsx");
-    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_1.xlsx");
+    EXPECT_EQ(next_slip_path(folder.path().string(), "20250314"), folder / "uretim_20250314_1.xlsx");
     touch("uretim_20250314_2.xlsx");
-    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_1.xlsx");
-    fs::create_directory(folder.path / "uretim_20250314_1.xlsx");  // a folder counts as taken
-    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_3.xlsx");
+    EXPECT_EQ(next_slip_path(folder.path().string(), "20250314"), folder / "uretim_20250314_1.xlsx");
+    fs::create_directory(folder.path() / "uretim_20250314_1.xlsx");  // a folder counts as taken
+    EXPECT_EQ(next_slip_path(folder.path().string(), "20250314"), folder / "uretim_20250314_3.xlsx");
     for (int n = 3; n <= 999; ++n) touch("uretim_20250314_" + std::to_string(n) + ".xlsx");
-    EXPECT_EQ(next_slip_path(folder.path.string(), "20250314"), folder / "uretim_20250314_143005.xlsx");
+    EXPECT_EQ(next_slip_path(folder.path().string(), "20250314"), folder / "uretim_20250314_143005.xlsx");
     EXPECT_EQ(next_slip_path("", "20250315"), "uretim_20250315.xlsx");
 }
 
@@ -351,9 +351,9 @@ TEST(HistoryScan, ReadsTodaysSlipsOnlyAndTheirCodesOrReceivers) {
     write_workbook(folder / "uretim_20250314_y.xlsx",
                    sheet({{"Alıcı", "Ürün Açıklaması", "İlçe"}, {"Can", "KA05", "Şişli"}}));
     { std::ofstream(folder / "uretim_20250314_z.xlsx") << "not a workbook"; }
-    fs::create_directory(folder.path / "uretim_20250314_d.xlsx");
+    fs::create_directory(folder.path() / "uretim_20250314_d.xlsx");
 
-    const ProcessedKeys keys = scan_history(folder.path.string(), "20250314");
+    const ProcessedKeys keys = scan_history(folder.path().string(), "20250314");
     EXPECT_EQ(keys, (ProcessedKeys{"12345678901", "555", "100000000000000000000", "TR5", "K-1",
                                    "ALI|TSA01 SEHPA|KADIKÖY", "VELI|TVR18|"}));
     EXPECT_TRUE(scan_history(folder / "yok", "20250314").empty());

@@ -11,25 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/workbook_writer.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varduna::uretim::testing {
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() /
-               ("varduna-slip-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string operator/(std::string_view name) const { return (path / name).string(); }
-};
+using test_support::TempFolder;
 
 // One fixture cell: nothing, a text, a number or a boolean.
 struct FixtureCell {

@@ -163,26 +163,30 @@ std::string WebWindow::page_origin() const {
 gboolean WebWindow::on_ipc(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     GCharPtr json(jsc_value_to_json(message, 0));
-    const Json parsed = json ? Json::parse(json.get(), nullptr, false) : Json(nullptr);
+    const auto parsed = parse_message(json ? json.get() : "");
     webkit_script_message_reply_ref(reply);
     GObjectPtr<JSCContext> js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
     // The reply may be sent after this handler has returned (a file dialog answers on "response").
     auto js_context = std::shared_ptr<JSCContext>(js.release(), [](JSCContext* c) { g_object_unref(c); });
-    window->core_.handle_message(parsed.is_discarded() ? Json(nullptr) : parsed,
-                                 Caller{window->context_.window.label, window->page_origin()},
-                                 [reply, js_context](Reply answer) {
-                                     if (answer.resolved) {
-                                         const std::string text = lib::write_reply_json(answer.value);
-                                         GObjectPtr<JSCValue> value(jsc_value_new_from_json(js_context.get(), text.c_str()));
-                                         webkit_script_message_reply_return_value(reply, value.get());
-                                     } else {
-                                         const std::string text = answer.value.is_string()
-                                                                      ? answer.value.get<std::string>()
-                                                                      : answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-                                         webkit_script_message_reply_return_error_message(reply, text.c_str());
-                                     }
-                                     webkit_script_message_reply_unref(reply);
-                                 });
+    Responder respond = [reply, js_context](Reply answer) {
+        if (answer.resolved) {
+            const std::string text = lib::write_reply_json(answer.value);
+            GObjectPtr<JSCValue> value(jsc_value_new_from_json(js_context.get(), text.c_str()));
+            webkit_script_message_reply_return_value(reply, value.get());
+        } else {
+            const std::string text = answer.value.is_string()
+                                         ? answer.value.get<std::string>()
+                                         : answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            webkit_script_message_reply_return_error_message(reply, text.c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+    };
+    if (!parsed) {
+        respond(reject(parsed.error()));
+    } else {
+        window->core_.handle_message(*parsed, Caller{window->context_.window.label, window->page_origin()},
+                                     std::move(respond));
+    }
     return TRUE;
 }
 

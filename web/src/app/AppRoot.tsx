@@ -6,6 +6,7 @@ import { use_auto_update, use_theme } from "./app_settings";
 import { TabBar, type Tab } from "./TabBar";
 import { TevoLogo } from "./TevoLogo";
 import { ReportPage } from "../rapor/ReportPage";
+import { ProductionSlipPage } from "../uretim_fisi/ProductionSlipPage";
 
 export type Section = "uretim" | "rapor";
 export type OutputScreen = "fis" | "tevo";
@@ -30,7 +31,11 @@ const report_tabs: readonly Tab<ReportTab>[] = [
 // The area of a screen; each keeps its own state and is created anew when shown again.
 function OutputArea({ screen }: { screen: OutputScreen }) {
   const text = output_screens.find((tab) => tab.key === screen)?.text;
-  return <section aria-label={text} data-screen={screen} className="tab-animate px-6" />;
+  return (
+    <section aria-label={text} data-screen={screen} className="tab-animate px-6">
+      {screen === "fis" && <ProductionSlipPage />}
+    </section>
+  );
 }
 
 export function AppRoot() {

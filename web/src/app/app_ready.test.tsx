@@ -63,11 +63,11 @@ describe("app-ready", () => {
     });
     const FreshRoot = await fresh_app_root();
     const view = render(<FreshRoot />);
-    await waitFor(() => expect(ipc.calls).toHaveLength(1));
+    await waitFor(() => expect(ipc.of("plugin:event|emit")).toHaveLength(1));
     view.unmount();
     render(<FreshRoot />);
     await act(async () => undefined);
-    expect(ipc.calls).toHaveLength(1);
+    expect(ipc.of("plugin:event|emit")).toHaveLength(1);
     expect(screen.getByRole("button", { name: "Raporlar" })).not.toBeNull();
   });
 });

@@ -1,0 +1,88 @@
+// The reply of the last slip production.
+import { CircleCheck, ExternalLink, FolderOpen, TriangleAlert } from "lucide-react";
+import type { SlipResult } from "../native";
+import { path_file_name } from "../shared/paths";
+
+interface Props {
+  result: SlipResult;
+  on_open: (path: string) => void;
+  on_reveal: (path: string) => void;
+}
+
+export function ResultCard({ result, on_open, on_reveal }: Props) {
+  if (result.toplam_satir === 0) {
+    return (
+      <section aria-label="Sonuç" className="mono-panel overflow-hidden">
+        <header className="flex items-center gap-3 bg-amber-500 px-5 py-4 text-white">
+          <TriangleAlert aria-hidden className="size-6 shrink-0" />
+          <h2 className="text-lg font-semibold">{result.mesaj}</h2>
+        </header>
+      </section>
+    );
+  }
+  const eksik = result.eksik_kodlar;
+  return (
+    <section aria-label="Sonuç" className="mono-panel overflow-hidden">
+      <header className="flex items-start gap-3 bg-emerald-600 px-5 py-4 text-white">
+        <CircleCheck aria-hidden className="mt-0.5 size-6 shrink-0" />
+        <div>
+          <h2 className="text-lg font-semibold">{result.mesaj}</h2>
+          <p className="text-sm text-emerald-50">
+            {result.toplam_satir} sipariş işlendi. Lazer, Delik, Paketleme, Aksesuar ve CAK sayfaları hazırlandı.
+          </p>
+        </div>
+      </header>
+      <div className="flex flex-col gap-3 p-5">
+        <h3 className="text-sm font-semibold tracking-wide text-neutral-500 uppercase">Oluşturulan dosyalar</h3>
+        <div className="mono-surface flex flex-wrap items-center gap-3 rounded-xl border border-neutral-200 p-4">
+          <div className="min-w-0 flex-1">
+            <p className="truncate font-semibold">{path_file_name(result.cikan_dosya)}</p>
+            <p className="text-xs break-all text-neutral-500">{result.cikan_dosya}</p>
+          </div>
+          <div className="flex gap-2">
+            <button
+              type="button"
+              onClick={() => on_open(result.cikan_dosya)}
+              className="mono-primary-button flex items-center gap-2 rounded-xl px-3 py-2 text-sm"
+            >
+              <ExternalLink aria-hidden className="size-4" />
+              Excel'de Aç
+            </button>
+            <button
+              type="button"
+              onClick={() => on_reveal(result.cikan_dosya)}
+              className="mono-secondary-button flex items-center gap-2 rounded-xl px-3 py-2 text-sm"
+            >
+              <FolderOpen aria-hidden className="size-4" />
+              Klasörde Göster
+            </button>
+          </div>
+        </div>
+        <div className="mono-muted-surface rounded-xl border border-neutral-200 p-4">
+          <p className="truncate font-semibold">{path_file_name(result.gecmis_dosya)}</p>
+          <p className="text-sm text-neutral-500">Geçmiş klasörüne yedek kopya kaydedildi.</p>
+        </div>
+        {eksik.length > 0 ? (
+          <div className="rounded-xl border border-amber-300 bg-amber-50 p-4 text-amber-950">
+            <h4 className="font-semibold">Eksik ürün kodları ({eksik.length})</h4>
+            <p className="mt-1 text-sm">
+              Bu kodlar Excel'de "???" olarak işaretlendi. urun_bilgileri.xlsx dosyasına ekleyip tekrar çalıştırın.
+            </p>
+            <ul aria-label="Eksik ürün kodları" className="mt-3 flex flex-wrap gap-2">
+              {eksik.map((kod, i) => (
+                <li key={i} className="rounded-md border border-amber-300 bg-white px-2 py-0.5 font-mono text-sm">
+                  {kod}
+                </li>
+              ))}
+            </ul>
+          </div>
+        ) : (
+          <div className="mono-status-success flex items-center gap-2 rounded-xl border border-emerald-300 p-4 text-emerald-800">
+            <CircleCheck aria-hidden className="size-5 shrink-0 text-emerald-600" />
+            <p className="text-sm font-medium">Tüm ürün kodları başarıyla eşleştirildi.</p>
+          </div>
+        )}
+      </div>
+    </section>
+  );
+}
