@@ -153,6 +153,10 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
         .locator("text.recharts-cartesian-axis-tick-value")
         .evaluateAll((texts) => texts.map((t) => [...t.querySelectorAll("tspan")].map((s) => s.textContent).join(" ")));
     await expect.poll(() => tick_texts(bars)).toContain("MS40 Çalışma Masas...");
+    // Bars in their product type's colour: DA is Dresuar, KA Konsol.
+    await expect
+      .poll(() => bars.locator(".recharts-bar-rectangle path").evaluateAll((paths) => paths.slice(0, 2).map((p) => p.getAttribute("fill"))))
+      .toEqual(["hsl(75, 35%, 38%)", "hsl(350, 45%, 40%)"]);
     const trend = page.getByRole("region", { name: "Üretim Trendi" });
     const dates = async () => (await tick_texts(trend)).filter((t) => t.includes("."));
     await expect.poll(dates).toEqual([

@@ -1,5 +1,5 @@
 // The four charts of a period, each in its panel, with a blurred sample when there is no data.
-import type { ReactNode } from "react";
+import type { ReactElement, ReactNode } from "react";
 import {
   Area,
   AreaChart,
@@ -74,10 +74,10 @@ export function EmptyChartPlaceholder({ sample }: { sample: ReactNode }) {
 }
 
 // Charts measure their box; a first size keeps them drawn before the measurement arrives.
-function Fill({ children }: { children: ReactNode }) {
+function Fill({ children }: { children: ReactElement }) {
   return (
     <ResponsiveContainer width="100%" height="100%" initialDimension={{ width: 480, height: 288 }}>
-      {children as never}
+      {children}
     </ResponsiveContainer>
   );
 }
@@ -224,6 +224,7 @@ export function TopProductsChart({ period, theme }: { period: ReportPeriod; them
           type="category"
           dataKey="ad"
           width={86}
+          interval={0}
           axisLine={false}
           tickLine={false}
           tick={{ fontSize: 11, fill: palette.textStrong }}
@@ -260,7 +261,7 @@ export function VariantChart({ period, theme }: { period: ReportPeriod; theme: T
             ))}
         </defs>
         <CartesianGrid strokeDasharray="3 3" stroke={palette.grid} vertical={false} />
-        <XAxis dataKey="ad" tickFormatter={(name: string) => variant_letters(name)} {...axis(palette)} />
+        <XAxis dataKey="ad" interval={0} tickFormatter={(name: string) => variant_letters(name)} {...axis(palette)} />
         <YAxis {...axis(palette)} />
         {tooltip(palette)}
         <Bar dataKey="adet" name="Adet" radius={[8, 8, 0, 0]}>
