@@ -33,7 +33,8 @@ function use_body_scroll_lock() {
 }
 
 // Drawn into the body: the screen's fading sections would otherwise hold the fixed overlay below
-// the sticky header and inside their own box.
+// the sticky header and inside their own box. The panel rises in without scaling, so the package
+// tab pill is measured true while it moves.
 function Overlay({ title, layer, on_close, children }: { title: string; layer: string; on_close: () => void; children: ReactNode }) {
   use_body_scroll_lock();
   return createPortal(
@@ -48,7 +49,7 @@ function Overlay({ title, layer, on_close, children }: { title: string; layer: s
         role="dialog"
         aria-modal="true"
         aria-label={title}
-        className="settings-dialog flex max-h-[88vh] w-full max-w-[48rem] flex-col overflow-hidden bg-white shadow-2xl"
+        className="tab-animate flex max-h-[88vh] w-full max-w-[48rem] flex-col overflow-hidden rounded-2xl bg-white shadow-2xl"
       >
         {children}
       </div>
@@ -179,7 +180,7 @@ export function PackageDistributionDialog({
           )}
           {package_groups.map(({ key, text }) => (
             <span key={key} className="contents">
-              {key === "toplam" && <span aria-hidden className="mx-1 h-5 w-px bg-neutral-300" />}
+              {key === "toplam" && <span aria-hidden className="mx-1 h-5 w-px bg-neutral-300 dark:bg-[#3a3a40]" />}
               <button
                 ref={button_ref(key)}
                 type="button"
