@@ -7,6 +7,7 @@ import { TabBar, type Tab } from "./TabBar";
 import { TevoLogo } from "./TevoLogo";
 import { ReportPage } from "../rapor/ReportPage";
 import { ProductionSlipPage } from "../uretim_fisi/ProductionSlipPage";
+import { TevoOrdersPage } from "../tevo/TevoOrdersPage";
 
 export type Section = "uretim" | "rapor";
 export type OutputScreen = "fis" | "tevo";
@@ -34,6 +35,7 @@ function OutputArea({ screen }: { screen: OutputScreen }) {
   return (
     <section aria-label={text} data-screen={screen} className="tab-animate px-6">
       {screen === "fis" && <ProductionSlipPage />}
+      {screen === "tevo" && <TevoOrdersPage />}
     </section>
   );
 }

@@ -1,0 +1,212 @@
+// The "TEVO Siparişleri" screen in chromium against the native test server: supplier workbooks
+// merged by the real command, labels generated from the result by the real generator. The
+// Windows-only steps (printer list, clipboard, opening, preview picture, printing) run through
+// PowerShell, here the build's PowerShell stand-in with scripted answers.
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { chromium, type Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+
+const repo = resolve(import.meta.dirname, "../..");
+const server_program = process.env.VARDUNA_TEST_SERVER ?? join(repo, "build", "varduna-test-server");
+const fakes_bin = join(server_program, "..", "fakes", "bin");
+const chromium_program = process.env.VARDUNA_CHROMIUM ?? "/usr/bin/chromium";
+const python = "/usr/bin/python3";
+const ready =
+  existsSync(server_program) && existsSync(join(fakes_bin, "powershell")) && existsSync(chromium_program) && existsSync(python);
+if (!ready) console.warn("SKIPPED: the TEVO screen needs the test server, the PowerShell stand-in, chromium and python3.");
+
+// A 1 x 1 GIF written only with bytes below 0x80, so that the stand-in can write it from JSON text.
+const picture = "GIF89a\x01\x00\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b";
+
+const heading = ["BRAND", "EAN", "CODE", "NAME", "COLOR", "DESC", "QTY", "UNIT", "PRICE", "CUR", "FEAT", "IMG", "BARKOD", "STOK", "PAKET"];
+const row = (ean: string, code: string, name: string, qty: string, stok: string, paket: string) =>
+  ["Varduna", ean, code, name, "Beyaz", "", qty, "adet", "100", "TRY", "", "", "BRK", stok, paket];
+
+// Supplier-order workbooks as the customer sends them: a heading row, then one row per product.
+function write_supplier_workbooks(files: Array<{ path: string; rows: string[][] }>) {
+  const code = `
+import json, sys, openpyxl
+for item in json.loads(sys.argv[1]):
+    book = openpyxl.Workbook()
+    for r in item["rows"]:
+        book.active.append(r)
+    book.save(item["path"])
+`;
+  const run = spawnSync(python, ["-c", code, JSON.stringify(files)], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(run.stderr);
+}
+
+function free_port(): Promise<number> {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const address = probe.address();
+      const port = typeof address === "object" && address ? address.port : 0;
+      probe.close(() => done(port));
+    });
+  });
+}
+
+describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
+  let folder = "";
+  let server: ChildProcess | null = null;
+  let server_output = "";
+  let browser: Browser | null = null;
+  let base = "";
+  let supplier: string[] = [];
+  let output = "";
+  let fake_log = "";
+
+  beforeAll(async () => {
+    folder = realpathSync(mkdtempSync(join(tmpdir(), "varduna-tevo-e2e-")));
+    mkdirSync(join(folder, "siparis", "eski"), { recursive: true });
+    output = join(folder, "sevk");
+    supplier = [
+      join(folder, "siparis", "TedarikciSiparisi_1001.xlsx"),
+      join(folder, "siparis", "TedarikciSiparisi_1002.xlsx"),
+      join(folder, "siparis", "eski", "TedarikciSiparisi_1001.xlsx"),
+    ];
+    write_supplier_workbooks([
+      { path: supplier[0]!, rows: [heading, row("8690000000011", "K-1", "Komodin", "2", "STK-100", "2")] },
+      { path: supplier[1]!, rows: [heading, row("8690000000028", "D-7", "Dolap", "1", "STK-200", "3")] },
+      { path: supplier[2]!, rows: [heading, row("8690000000035", "X-1", "Eski", "1", "STK-900", "1")] },
+    ]);
+    const script = join(folder, "host-script.json");
+    writeFileSync(script, JSON.stringify({ dialog: [supplier, output] }));
+
+    fake_log = join(folder, "powershell-calls.jsonl");
+    const answers = join(folder, "powershell-answers.json");
+    const preview_picture = join(output, "barkod_preview", "STK-100_1_1.png");
+    writeFileSync(
+      answers,
+      JSON.stringify([
+        { stdout: JSON.stringify([{ Name: "Zebra ZD420", DriverName: "ZDesigner" }, { Name: "Ofis Lazer", DriverName: "HP", WorkOffline: true }]) },
+        {}, // clipboard
+        {}, // opening the workbook
+        { write_file: { path: preview_picture, content: picture } },
+        { stdout: "7 etiket yazıcıya gönderildi" },
+      ]),
+    );
+
+    const port = await free_port();
+    base = `http://127.0.0.1:${port}/`;
+    server = spawn(server_program, ["--port", String(port), "--script", script], {
+      stdio: ["ignore", "pipe", "pipe"],
+      env: { ...process.env, PATH: `${fakes_bin}:${process.env.PATH ?? "/usr/bin:/bin"}`, VARDUNA_FAKE_LOG: fake_log, VARDUNA_FAKE_ANSWERS: answers },
+    });
+    server.stdout?.on("data", (chunk) => (server_output += String(chunk)));
+    server.stderr?.on("data", (chunk) => (server_output += String(chunk)));
+    const deadline = Date.now() + 20_000;
+    for (;;) {
+      if (server.exitCode !== null) throw new Error(`the test server ended: ${server_output}`);
+      try {
+        if ((await fetch(base)).ok) break;
+      } catch {
+        // not listening yet
+      }
+      if (Date.now() > deadline) throw new Error("the test server did not answer");
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    browser = await chromium.launch({
+      executablePath: chromium_program,
+      headless: true,
+      args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+    });
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    if (server && server.exitCode === null) {
+      const ended = new Promise((r) => server!.once("exit", r));
+      server.kill("SIGTERM");
+      await ended;
+    }
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  const fake_calls = (): Array<{ args: string[]; env: Record<string, string> }> =>
+    existsSync(fake_log)
+      ? readFileSync(fake_log, "utf8").trim().split("\n").filter(Boolean).map((line) => JSON.parse(line))
+      : [];
+
+  test("merges the supplier orders, makes labels from the result, previews and prints them", async () => {
+    const page = await browser!.newPage({ viewport: { width: 1400, height: 1000 } });
+    page.on("pageerror", (error) => console.error("page error:", error));
+    await page.goto(base);
+    await page.getByRole("button", { name: "TEVO Siparişleri", exact: true }).click();
+    const picker = page.getByRole("button", { name: /^Yazıcı/ });
+    await expect.poll(() => picker.textContent()).toBe("Zebra ZD420Çevrimiçi");
+
+    // Left half: three workbooks, one of them an order number already listed.
+    await page.getByRole("button", { name: "Dosya Seç" }).first().click();
+    await page.getByText("3 dosya eklendi.").waitFor();
+    await page.getByRole("button", { name: "Çıktı Konumu" }).click();
+    await page.getByText(`Çıktı konumu: ${output}`).waitFor();
+    expect(await page.evaluate(() => localStorage.getItem("varduna.tevoSevk.cikanKlasor"))).toBe(output);
+
+    await page.getByRole("button", { name: "TEVO Sevk Çıktısı Oluştur" }).click();
+    const card = page.locator("[data-result]");
+    await card.waitFor();
+    expect(await card.getAttribute("data-result")).toBe("merged");
+    expect(await card.getByRole("heading").textContent()).toBe("2 TEVO sipariş dosyası eklendi, 1 mükerrer atlandı");
+    const shipment = (await card.locator("p").first().textContent()) ?? "";
+    expect(shipment).toMatch(new RegExp(`^${output.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}/tevo_\\d{8}\\.xlsx$`));
+    expect(existsSync(shipment)).toBe(true);
+    expect(await page.getByRole("alert").count(), server_output).toBe(0);
+    const [, clipboard, opening] = fake_calls();
+    expect(clipboard?.env.VARDUNA_CLIPBOARD_FILE).toBe(shipment);
+    expect(opening?.env.VARDUNA_OPEN_FILE).toBe(shipment);
+
+    // Right half: the new shipment workbook dropped on the label zone.
+    const zone = await page.locator("[data-drag-over]").nth(1).boundingBox();
+    const position = { x: zone!.x + zone!.width / 2, y: zone!.y + zone!.height / 2 };
+    await fetch(`${base}emit`, {
+      method: "POST",
+      body: JSON.stringify({ event: "varduna://drag-drop", payload: { paths: [shipment], position } }),
+    });
+    await page.getByText("1 dosya", { exact: true }).waitFor();
+    expect(await card.count()).toBe(1); // a drop on the right changes nothing else
+
+    await page.getByRole("button", { name: "Etiketleri Oluştur" }).click();
+    const status = page.locator("[data-label-status]");
+    await status.waitFor();
+    const labels = join(output, "barkod_cikti");
+    expect(await status.innerText()).toBe(
+      `2 satır işlendi, 7 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı. Klasör: ${labels}`,
+    );
+    expect(readdirSync(labels).sort()).toEqual([
+      "STK-100_1_2.docx",
+      "STK-100_2_2.docx",
+      "STK-200_1_3.docx",
+      "STK-200_2_3.docx",
+      "STK-200_3_3.docx",
+      "labels.json",
+    ]);
+
+    await page.getByText("Önizleme için tıklayın").click();
+    const preview = page.getByAltText("Barkod önizleme");
+    await preview.waitFor();
+    const source = (await preview.getAttribute("src")) ?? "";
+    expect(decodeURIComponent(source)).toBe(`/file/${join(output, "barkod_preview", "STK-100_1_1.png")}`);
+    expect(await preview.evaluate((image: HTMLImageElement) => image.decode().then(() => image.naturalWidth))).toBe(1);
+    expect(readdirSync(join(output, "barkod_preview"))).toContain("STK-100_1_1.docx");
+
+    await page.getByRole("button", { name: "Barkod Yazdır" }).click();
+    await expect.poll(() => status.textContent()).toContain("7 etiket yazıcıya gönderildi");
+    expect(await status.innerText()).toBe(
+      `2 satır işlendi, 7 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı. Klasör: ${labels}` +
+        " Yazıcıya gönderiliyor: Zebra ZD420 7 etiket yazıcıya gönderildi",
+    );
+    const print = fake_calls()[4]!;
+    expect(print.args.join(" ")).toContain(join(labels, "labels.json"));
+    expect(print.args.join(" ")).toContain("Zebra ZD420");
+
+    if (process.env.VARDUNA_E2E_SCREENSHOT) await page.screenshot({ path: process.env.VARDUNA_E2E_SCREENSHOT, fullPage: true });
+    await page.close();
+  });
+});

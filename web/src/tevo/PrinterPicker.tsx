@@ -1,0 +1,138 @@
+// The printer choice of the label half: a button that opens a list of the installed printers.
+import { useEffect, useRef, useState } from "react";
+import { ChevronDown, LoaderCircle } from "lucide-react";
+import { yazici_listele_cmd, type PrinterInfo } from "../native";
+import { printer_online_state } from "./printer_state";
+
+// The printer list of the screen: read once when the screen is created, and again whenever a
+// printer is chosen. A failed list call changes nothing.
+export function use_printers() {
+  const [printers, set_printers] = useState<PrinterInfo[]>([]);
+  const [loading, set_loading] = useState(true);
+  const [chosen, set_chosen] = useState("");
+  const [refreshing, set_refreshing] = useState<string | null>(null);
+
+  useEffect(() => {
+    let gone = false;
+    yazici_listele_cmd()
+      .then(
+        (list) => {
+          if (gone) return;
+          set_printers(list);
+          const first = list[0];
+          if (first !== undefined) set_chosen((current) => (current === "" ? first.ad : current));
+        },
+        () => undefined,
+      )
+      .finally(() => {
+        if (!gone) set_loading(false);
+      });
+    return () => {
+      gone = true;
+    };
+  }, []);
+
+  const choose = async (name: string) => {
+    set_chosen(name);
+    set_refreshing(name);
+    try {
+      set_printers(await yazici_listele_cmd());
+    } catch {
+      // the list stays as it was
+    }
+    set_refreshing(null);
+  };
+
+  return { printers, loading, chosen, refreshing, choose };
+}
+
+export type PrintersState = ReturnType<typeof use_printers>;
+
+function Spinner() {
+  return <LoaderCircle aria-hidden className="size-3 shrink-0 animate-spin text-neutral-500" />;
+}
+
+function PrinterLine({ printer, refreshing }: { printer: PrinterInfo; refreshing: boolean }) {
+  const state = printer_online_state(printer.durum);
+  return (
+    <>
+      {refreshing ? (
+        <Spinner />
+      ) : (
+        <span aria-hidden data-dot className={`size-2.5 shrink-0 rounded-full ${state.dot_class}`} />
+      )}
+      <span className="min-w-0 flex-1 truncate text-left">{printer.ad}</span>
+      <span className={`shrink-0 text-xs ${state.text_class}`}>{state.label}</span>
+    </>
+  );
+}
+
+export function PrinterPicker({ printers: { printers, loading, chosen, refreshing, choose } }: { printers: PrintersState }) {
+  const [open, set_open] = useState(false);
+  const picker = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!open) return undefined;
+    const close_outside = (event: MouseEvent) => {
+      if (!picker.current?.contains(event.target as Node)) set_open(false);
+    };
+    document.addEventListener("mousedown", close_outside);
+    return () => document.removeEventListener("mousedown", close_outside);
+  }, [open]);
+
+  const current = printers.find((printer) => printer.ad === chosen);
+
+  return (
+    <div ref={picker} className="relative">
+      <span id="tevo-printer-label" className="mb-1.5 block text-sm font-medium text-neutral-700">
+        Yazıcı
+      </span>
+      <button
+        type="button"
+        aria-labelledby="tevo-printer-label tevo-printer-value"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        onClick={() => set_open((was) => !was)}
+        className="mono-secondary-button flex w-full items-center gap-2.5 rounded-xl px-3 py-2.5 text-sm"
+      >
+        <span id="tevo-printer-value" className="flex min-w-0 flex-1 items-center gap-2.5">
+          {loading ? (
+            <>
+              <Spinner />
+              <span className="text-neutral-500">Yazıcılar yükleniyor</span>
+            </>
+          ) : current !== undefined ? (
+            <PrinterLine printer={current} refreshing={refreshing === current.ad} />
+          ) : (
+            <span className="text-neutral-500">Yazıcı seçin</span>
+          )}
+        </span>
+        <ChevronDown aria-hidden className={`size-4 shrink-0 text-neutral-500 transition-transform ${open ? "rotate-180" : ""}`} />
+      </button>
+      {open && (
+        <ul
+          role="listbox"
+          aria-label="Yazıcılar"
+          className="mono-panel absolute z-20 mt-1 max-h-[14rem] w-full overflow-y-auto p-1"
+        >
+          {printers.map((printer, index) => (
+            <li
+              key={`${index}:${printer.ad}`}
+              role="option"
+              aria-selected={printer.ad === chosen}
+              onClick={() => {
+                set_open(false);
+                void choose(printer.ad);
+              }}
+              className={`flex cursor-pointer items-center gap-2.5 rounded-lg px-3 py-2 text-sm hover:bg-neutral-50 ${
+                printer.ad === chosen ? "bg-neutral-100 font-semibold" : ""
+              }`}
+            >
+              <PrinterLine printer={printer} refreshing={refreshing === printer.ad} />
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
