@@ -12,9 +12,30 @@ const repo = resolve(import.meta.dirname, "../..");
 const server_program = process.env.VARDUNA_TEST_SERVER ?? join(repo, "build", "varduna-test-server");
 const invoke_program = join(resolve(server_program, ".."), "varduna-invoke");
 const chromium_program = process.env.VARDUNA_CHROMIUM ?? "/usr/bin/chromium";
-const ready = existsSync(server_program) && existsSync(invoke_program) && existsSync(chromium_program);
+const python = "/usr/bin/python3";
+const ready = [server_program, invoke_program, chromium_program, python].every((program) => existsSync(program));
 
-if (!ready) console.warn("SKIPPED: the report e2e needs the test server, varduna-invoke and chromium.");
+if (!ready) console.warn("SKIPPED: the report e2e needs the test server, varduna-invoke, chromium and python3.");
+
+function invoke(now: string, command: string, args: unknown): void {
+  const run = spawnSync(invoke_program, ["--now", now, command, JSON.stringify(args)], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`${command} at ${now} failed: ${run.stdout}${run.stderr}`);
+}
+
+// Two supplier orders as the customer firm sends them: a heading row and one product row each.
+function write_supplier_orders(paths: string[]): void {
+  const code = `
+import json, sys, openpyxl
+heading = ["BRAND", "EAN", "CODE", "NAME", "COLOR", "DESC", "QTY", "UNIT", "PRICE", "CUR", "FEAT", "IMG", "BARKOD", "STOK", "PAKET"]
+for i, path in enumerate(json.loads(sys.argv[1])):
+    book = openpyxl.Workbook()
+    book.active.append(heading)
+    book.active.append(["Varduna", "86900000000%d" % i, "K-%d" % i, "Urun %d" % i, "Beyaz", "", "1", "adet", "100", "TRY", "", "", "BRK", "STK-%d" % i, "1"])
+    book.save(path)
+`;
+  const run = spawnSync(python, ["-c", code, JSON.stringify(paths)], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(run.stderr);
+}
 
 interface IpcCall {
   cmd: string;
@@ -67,14 +88,16 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
     }
     // One slip a day on three days of one week; each run also leaves its copy in the history folder.
     for (const day of ["2026-12-14", "2026-12-16", "2026-12-17"]) {
-      const args = JSON.stringify({
+      invoke(`${day}T10:00:00`, "uretim_fisi_olustur", {
         kargoDosya: join(folder, "kargo_listesi.xlsx"),
         urunDosya: join(folder, "urun_bilgileri.xlsx"),
         gecmisDizin: history,
       });
-      const run = spawnSync(invoke_program, ["--now", `${day}T10:00:00`, "uretim_fisi_olustur", args], { encoding: "utf8" });
-      if (run.status !== 0) throw new Error(`the slip for ${day} failed: ${run.stdout}${run.stderr}`);
     }
+    // One shipment workbook of the customer firm, merged on the 16th by the real shipment command.
+    const orders = [join(folder, "TedarikciSiparisi_1001.xlsx"), join(folder, "TedarikciSiparisi_1002.xlsx")];
+    write_supplier_orders(orders);
+    invoke("2026-12-16T09:00:00", "tevo_sevk_olustur", { dosyalar: orders, cikanDizin: tevo });
     const script = join(folder, "host-script.json");
     writeFileSync(script, JSON.stringify({ dialog: [history, product_workbook(), tevo] }));
     const port = await free_port();
@@ -106,7 +129,7 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
   const alert_text = (page: Page) => page.getByRole("alert").locator("pre");
   const range_pill = (page: Page) => page.locator("[data-period-range]");
 
-  test("choose the history folder, read day, week, steps, custom range and the dialogs", async () => {
+  test("history folder and product workbook, periods, steps, custom range, dialogs, then TEVO and Toplam", async () => {
     const page = await context!.newPage();
     const calls: IpcCall[] = [];
     page.on("request", (request) => {
@@ -158,8 +181,8 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
       .poll(() => bars.locator(".recharts-bar-rectangle path").evaluateAll((paths) => paths.slice(0, 2).map((p) => p.getAttribute("fill"))))
       .toEqual(["hsl(75, 35%, 38%)", "hsl(350, 45%, 40%)"]);
     const trend = page.getByRole("region", { name: "Üretim Trendi" });
-    const dates = async () => (await tick_texts(trend)).filter((t) => t.includes("."));
-    await expect.poll(dates).toEqual([
+    const dates = async (region: typeof trend) => (await tick_texts(region)).filter((t) => t.includes("."));
+    await expect.poll(() => dates(trend)).toEqual([
       "14.12.2026",
       "16.12.2026",
       "17.12.2026",
@@ -216,8 +239,7 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
     await expect.poll(() => range_pill(page).textContent()).toBe("01.12.2026 - 17.12.2026");
     expect(await card(page, "Gün").innerText()).toBe("GÜN\n3");
 
-    // The customer tab: an .xlsx dropped on the panel is refused; a folder without shipment
-    // workbooks is the customer report's failure.
+    // The customer tab: an .xlsx dropped on the panel is refused; the chosen folder is read.
     await page.getByRole("button", { name: "TEVO", exact: true }).click();
     await page.getByRole("region", { name: "TEVO Raporu" }).waitFor();
     const zone = (await page.locator("[data-drop-zone]").boundingBox())!;
@@ -234,9 +256,24 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
       "TEVO sekmesine yalnızca klasör bırakabilirsiniz. Excel dosyası için Üretim sekmesine geçin.",
     );
     await page.getByRole("button", { name: "TEVO raporu klasörü seç" }).click();
-    await expect.poll(() => alert_text(page).textContent()).toContain("TEVO raporu okunamadı\nRapor için TEVO üretim dosyası bulunamadı.");
-    // The choice is kept even though the folder holds no shipment workbook yet.
-    expect(await page.evaluate(() => localStorage.getItem("tevoKlasor"))).toBe(tevo);
+    await expect.poll(() => page.evaluate(() => localStorage.getItem("tevoKlasor"))).toBe(tevo);
+    await page.getByRole("button", { name: "Hafta raporunu göster" }).click();
+    await expect.poll(() => range_pill(page).textContent()).toBe("10.12.2026 - 16.12.2026");
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n2\n2 sipariş");
+    expect(await page.locator("[data-source-folder]").textContent()).toBe(tevo);
+
+    // Toplam: both reports added up, the production week's dates and both folders.
+    await page.getByRole("button", { name: "Toplam", exact: true }).click();
+    await page.getByRole("region", { name: "Toplam Rapor" }).waitFor();
+    expect(await range_pill(page).textContent()).toBe("11.12.2026 - 17.12.2026");
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n32\n23 sipariş\n10,7 / gün");
+    expect(await page.locator("[data-source-folder]").textContent()).toBe(`${history} + ${tevo}`);
+    await expect.poll(() => dates(page.getByRole("region", { name: "Üretim Trendi" }))).toEqual([
+      "14.12.2026",
+      "16.12.2026",
+      "17.12.2026",
+    ]);
     await page.close();
   });
 });
