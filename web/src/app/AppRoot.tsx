@@ -8,6 +8,7 @@ import { announce_app_ready } from "./app_ready";
 import { use_auto_update, use_theme } from "./app_settings";
 import { TabBar, type Tab } from "./TabBar";
 import { TevoLogo } from "./TevoLogo";
+import { ReportPage } from "../rapor/ReportPage";
 import { ProductionSlipPage } from "../uretim_fisi/ProductionSlipPage";
 import { TevoOrdersPage } from "../tevo/TevoOrdersPage";
 
@@ -39,19 +40,6 @@ function OutputArea({ screen }: { screen: OutputScreen }) {
       {screen === "fis" && <ProductionSlipPage />}
       {screen === "tevo" && <TevoOrdersPage />}
     </section>
-  );
-}
-
-// One report screen serves all three report tabs and keeps its state across them. It is centred
-// like the header; the output screens set their own widths.
-function ReportArea({ tab }: { tab: ReportTab }) {
-  return (
-    <section
-      aria-label="Raporlar"
-      data-screen="rapor"
-      data-report-tab={tab}
-      className="tab-animate mx-auto max-w-[72rem] px-6"
-    />
   );
 }
 
@@ -102,7 +90,7 @@ export function AppRoot() {
         </div>
       </div>
       <main key={section} className="tab-animate py-6">
-        {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportArea tab={report_tab} />}
+        {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportPage tab={report_tab} />}
       </main>
       {update.available_version && (
         <UpdateBar version={update.available_version} progress={update.progress} on_update={update.update_now} />

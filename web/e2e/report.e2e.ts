@@ -1,0 +1,279 @@
+// The report screen in chromium against the native test server: slip workbooks written by the real
+// slip command for three days, read back by the real report commands.
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, test } from "vitest";
+
+const repo = resolve(import.meta.dirname, "../..");
+const server_program = process.env.VARDUNA_TEST_SERVER ?? join(repo, "build", "varduna-test-server");
+const invoke_program = join(resolve(server_program, ".."), "varduna-invoke");
+const chromium_program = process.env.VARDUNA_CHROMIUM ?? "/usr/bin/chromium";
+const python = "/usr/bin/python3";
+const ready = [server_program, invoke_program, chromium_program, python].every((program) => existsSync(program));
+
+if (!ready) console.warn("SKIPPED: the report e2e needs the test server, varduna-invoke, chromium and python3.");
+
+function invoke(now: string, command: string, args: unknown): void {
+  const run = spawnSync(invoke_program, ["--now", now, command, JSON.stringify(args)], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`${command} at ${now} failed: ${run.stdout}${run.stderr}`);
+}
+
+// Two supplier orders as the customer firm sends them: a heading row and one product row each.
+function write_supplier_orders(paths: string[]): void {
+  const code = `
+import json, sys, openpyxl
+heading = ["BRAND", "EAN", "CODE", "NAME", "COLOR", "DESC", "QTY", "UNIT", "PRICE", "CUR", "FEAT", "IMG", "BARKOD", "STOK", "PAKET"]
+for i, path in enumerate(json.loads(sys.argv[1])):
+    book = openpyxl.Workbook()
+    book.active.append(heading)
+    book.active.append(["Varduna", "86900000000%d" % i, "K-%d" % i, "Urun %d" % i, "Beyaz", "", "1", "adet", "100", "TRY", "", "", "BRK", "STK-%d" % i, "1"])
+    book.save(path)
+`;
+  const run = spawnSync(python, ["-c", code, JSON.stringify(paths)], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(run.stderr);
+}
+
+interface IpcCall {
+  cmd: string;
+  args: Record<string, unknown> | null;
+}
+
+function free_port(): Promise<number> {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const address = probe.address();
+      const port = typeof address === "object" && address ? address.port : 0;
+      probe.close(() => done(port));
+    });
+  });
+}
+
+async function wait_until_serving(url: string, server: ChildProcess): Promise<void> {
+  const deadline = Date.now() + 20_000;
+  while (Date.now() < deadline) {
+    if (server.exitCode !== null) throw new Error(`the test server ended with status ${server.exitCode}`);
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`the test server did not answer at ${url}`);
+}
+
+describe.skipIf(!ready)("the report screen in chromium", () => {
+  let folder = "";
+  let history = "";
+  let tevo = "";
+  let server: ChildProcess | null = null;
+  let server_output = "";
+  let context: BrowserContext | null = null;
+  let base = "";
+
+  beforeAll(async () => {
+    folder = mkdtempSync(join(tmpdir(), "varduna-report-e2e-"));
+    history = join(folder, "gecmis");
+    tevo = join(folder, "tevo");
+    mkdirSync(history);
+    mkdirSync(tevo);
+    for (const name of ["kargo_listesi.xlsx", "urun_bilgileri.xlsx"]) {
+      copyFileSync(join(repo, "examples", name), join(folder, name));
+    }
+    // One slip a day on three days of one week; each run also leaves its copy in the history folder.
+    for (const day of ["2026-12-14", "2026-12-16", "2026-12-17"]) {
+      invoke(`${day}T10:00:00`, "uretim_fisi_olustur", {
+        kargoDosya: join(folder, "kargo_listesi.xlsx"),
+        urunDosya: join(folder, "urun_bilgileri.xlsx"),
+        gecmisDizin: history,
+      });
+    }
+    // One shipment workbook of the customer firm, merged on the 16th by the real shipment command.
+    const orders = [join(folder, "TedarikciSiparisi_1001.xlsx"), join(folder, "TedarikciSiparisi_1002.xlsx")];
+    write_supplier_orders(orders);
+    invoke("2026-12-16T09:00:00", "tevo_sevk_olustur", { dosyalar: orders, cikanDizin: tevo });
+    const script = join(folder, "host-script.json");
+    writeFileSync(script, JSON.stringify({ dialog: [history, product_workbook(), tevo] }));
+    const port = await free_port();
+    base = `http://127.0.0.1:${port}/`;
+    server = spawn(server_program, ["--port", String(port), "--script", script], { stdio: ["ignore", "pipe", "pipe"] });
+    server.stdout?.on("data", (chunk) => (server_output += String(chunk)));
+    server.stderr?.on("data", (chunk) => (server_output += String(chunk)));
+    await wait_until_serving(base, server);
+    context = await chromium.launchPersistentContext(join(folder, "profile"), {
+      executablePath: chromium_program,
+      headless: true,
+      args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
+      viewport: { width: 1400, height: 1000 },
+    });
+  });
+
+  afterAll(async () => {
+    await context?.close();
+    if (server && server.exitCode === null) {
+      const ended = new Promise((r) => server!.once("exit", r));
+      server.kill("SIGTERM");
+      await ended;
+    }
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  const product_workbook = () => join(folder, "urun_bilgileri.xlsx");
+  const card = (page: Page, label: string) => page.locator(`[data-stat-card="${label}"]`);
+  const alert_text = (page: Page) => page.getByRole("alert").locator("pre");
+  const range_pill = (page: Page) => page.locator("[data-period-range]");
+
+  test("history folder and product workbook, periods, steps, custom range, dialogs, then TEVO and Toplam", async () => {
+    const page = await context!.newPage();
+    const calls: IpcCall[] = [];
+    page.on("request", (request) => {
+      if (request.method() === "POST" && new URL(request.url()).pathname === "/ipc") calls.push(request.postDataJSON() as IpcCall);
+    });
+    page.on("pageerror", (error) => console.error("page error:", error));
+    await page.goto(base);
+    await page.getByRole("button", { name: "Raporlar", exact: true }).click();
+
+    // No stored folder: the default folder is asked for, and it does not exist on this machine.
+    await expect.poll(() => alert_text(page).textContent()).toContain("Üretim raporu okunamadı\n");
+    expect(calls.filter((c) => c.cmd === "uretim_raporu_oku")).toEqual([{ cmd: "uretim_raporu_oku", args: { urunBilgileri: null } }]);
+
+    await page.getByRole("button", { name: "Geçmiş üretim raporu klasörü seç" }).click();
+    await expect.poll(() => range_pill(page).textContent()).toBe("17.12.2026");
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem("varduna.rapor.gecmisKlasor"))).toBe(history);
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n10\n7 sipariş");
+    expect(await card(page, "Gün").innerText()).toBe("GÜN\n1");
+    expect(await page.locator("[data-source-folder]").textContent()).toBe(history);
+
+    // The product workbook: the package groups need it.
+    const workbook_button = page.getByRole("button", { name: "Ürün bilgileri dosyası seç" });
+    expect(await workbook_button.textContent()).toBe("Ürün Bilgileri Seç");
+    await workbook_button.click();
+    await expect.poll(() => workbook_button.textContent()).toBe("Ürün B. Seçildi");
+    await expect.poll(() => workbook_button.isDisabled()).toBe(false);
+    expect(calls.filter((c) => c.cmd === "uretim_raporu_oku_klasor").map((c) => c.args)).toEqual([
+      { kaynakKlasor: history, urunBilgileri: null },
+      { kaynakKlasor: history, urunBilgileri: product_workbook() },
+    ]);
+
+    await page.getByRole("button", { name: "Hafta raporunu göster" }).click();
+    expect(await range_pill(page).textContent()).toBe("11.12.2026 - 17.12.2026");
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n30\n21 sipariş\n10,0 / gün");
+    expect(await card(page, "Sunta").innerText()).toBe("SUNTA\n60,00\nadet\n20,00 / gün");
+    expect(await card(page, "PVC").innerText()).toBe("PVC\n171,8\nm\n57,3 / gün");
+    expect(await card(page, "En Çok Satan").innerText()).toBe("EN ÇOK SATAN\nDA12 Dolap\n9 adet\n3,0 / gün");
+    // The bar chart cuts the 19-character name; the trend has one point per workbook.
+    const bars = page.getByRole("region", { name: "En Çok Satılan Ürünler" });
+    // Tick texts come in lines (tspans) when a name is wider than the axis.
+    const tick_texts = (region: typeof bars) =>
+      region
+        .locator("text.recharts-cartesian-axis-tick-value")
+        .evaluateAll((texts) => texts.map((t) => [...t.querySelectorAll("tspan")].map((s) => s.textContent).join(" ")));
+    await expect.poll(() => tick_texts(bars)).toContain("MS40 Çalışma Masas...");
+    // Bars in their product type's colour: DA is Dresuar, KA Konsol.
+    await expect
+      .poll(() => bars.locator(".recharts-bar-rectangle path").evaluateAll((paths) => paths.slice(0, 2).map((p) => p.getAttribute("fill"))))
+      .toEqual(["hsl(75, 35%, 38%)", "hsl(350, 45%, 40%)"]);
+    const trend = page.getByRole("region", { name: "Üretim Trendi" });
+    const dates = async (region: typeof trend) => (await tick_texts(region)).filter((t) => t.includes("."));
+    await expect.poll(() => dates(trend)).toEqual([
+      "14.12.2026",
+      "16.12.2026",
+      "17.12.2026",
+    ]);
+    expect(await page.getByRole("region", { name: "Varyant Dağılımı" }).getByText("Henüz veri kaydedilmedi").count()).toBe(1);
+    await page.waitForTimeout(1700); // the charts' entry animation (the donut labels come at its end)
+    if (process.env.VARDUNA_E2E_REPORT_SCREENSHOT) {
+      await page.screenshot({ path: process.env.VARDUNA_E2E_REPORT_SCREENSHOT, fullPage: true });
+    }
+
+    // A week back is an empty week; a week forward is this week again.
+    await page.getByRole("button", { name: "Önceki dönem" }).click();
+    await expect.poll(() => range_pill(page).textContent()).toBe("04.12.2026 - 10.12.2026");
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n0\n0 sipariş");
+    await page.getByRole("button", { name: "Sonraki dönem" }).click();
+    await expect.poll(() => card(page, "Adet").innerText()).toBe("ADET\n30\n21 sipariş\n10,0 / gün");
+    const range_args = calls.filter((c) => c.cmd === "uretim_raporu_oku_tarih_araligi_klasor").map((c) => c.args);
+    expect(range_args).toEqual([
+      { baslangicTarih: "2026-12-04", bitisTarih: "2026-12-10", kaynakKlasor: history, urunBilgileri: product_workbook() },
+      { baslangicTarih: "2026-12-11", bitisTarih: "2026-12-17", kaynakKlasor: history, urunBilgileri: product_workbook() },
+    ]);
+
+    // The top products, searched.
+    await page.getByRole("button", { name: "En çok satılan ürünlerin tümünü incele" }).click();
+    const list = page.getByRole("dialog", { name: "En Çok Satılan Ürünler" });
+    expect(await list.getByText("11.12.2026 - 17.12.2026 · 7 ürün").count()).toBe(1);
+    await page.keyboard.type("tsa");
+    expect(await list.locator("li").allInnerTexts()).toEqual(["1\nTSA15 Orta Sehpa\n3"]);
+    await list.getByRole("button", { name: "Kapat" }).click();
+
+    // The package groups, and their union under "Toplam".
+    await card(page, "Paket Sayısı").click();
+    const packages = page.getByRole("dialog", { name: "Paket Dağılımı" });
+    expect(await packages.getByText("11.12.2026 - 17.12.2026 · 36 toplam paket").count()).toBe(1);
+    expect(await packages.getByText("Tek Paket (2 ürün)").count()).toBe(1);
+    await packages.getByRole("button", { name: "Toplam", exact: true }).click();
+    expect(await packages.locator("[data-package-summary]").textContent()).toBe("21 sipariş, 36 paket");
+    // Every product once, in first-seen order among equal counts, with its largest package count.
+    expect(await packages.locator("li").allInnerTexts()).toEqual([
+      "MS40 Çalışma Masası\n3 sipariş, 3 paket",
+      "TSA15 Orta Sehpa\n3 sipariş, 3 paket",
+      "DA12 Dolap\n3 sipariş, 6 paket",
+      "KA05 Kitaplık\n3 sipariş, 6 paket",
+      "TDA12 TV Ünitesi\n3 sipariş, 6 paket",
+      "TVR18 Gardırop\n3 sipariş, 9 paket",
+    ]);
+    await page.mouse.click(5, 5); // outside the panel
+    expect(await page.getByRole("dialog").count()).toBe(0);
+
+    // A custom range of this month so far, filled from the reference date.
+    await page.getByRole("button", { name: "Tarih raporunu göster" }).click();
+    expect(await page.getByLabel("Rapor başlangıç tarihi").inputValue()).toBe("2026-12-01");
+    expect(await page.getByLabel("Rapor bitiş tarihi").inputValue()).toBe("2026-12-17");
+    await expect.poll(() => range_pill(page).textContent()).toBe("01.12.2026 - 17.12.2026");
+    expect(await card(page, "Gün").innerText()).toBe("GÜN\n3");
+
+    // The customer tab: an .xlsx dropped on the panel is refused; the chosen folder is read.
+    await page.getByRole("button", { name: "TEVO", exact: true }).click();
+    await page.getByRole("region", { name: "TEVO Raporu" }).waitFor();
+    const zone = (await page.locator("[data-drop-zone]").boundingBox())!;
+    const position = { x: zone.x + zone.width / 2, y: zone.y + zone.height / 2 };
+    const emit = (event: string, payload: unknown) =>
+      fetch(`${base}emit`, { method: "POST", body: JSON.stringify({ event, payload }) });
+    await expect
+      .poll(async () => {
+        await emit("varduna://drag-drop", { paths: [join(folder, "kargo_listesi.xlsx")], position });
+        return page.getByRole("alert").count();
+      })
+      .toBe(1);
+    expect(await alert_text(page).textContent()).toBe(
+      "TEVO sekmesine yalnızca klasör bırakabilirsiniz. Excel dosyası için Üretim sekmesine geçin.",
+    );
+    await page.getByRole("button", { name: "TEVO raporu klasörü seç" }).click();
+    await expect.poll(() => page.evaluate(() => localStorage.getItem("tevoKlasor"))).toBe(tevo);
+    await page.getByRole("button", { name: "Hafta raporunu göster" }).click();
+    await expect.poll(() => range_pill(page).textContent()).toBe("10.12.2026 - 16.12.2026");
+    expect(await page.getByRole("alert").count()).toBe(0);
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n2\n2 sipariş");
+    expect(await page.locator("[data-source-folder]").textContent()).toBe(tevo);
+
+    // Toplam: both reports added up, the production week's dates and both folders.
+    await page.getByRole("button", { name: "Toplam", exact: true }).click();
+    await page.getByRole("region", { name: "Toplam Rapor" }).waitFor();
+    expect(await range_pill(page).textContent()).toBe("11.12.2026 - 17.12.2026");
+    expect(await card(page, "Adet").innerText()).toBe("ADET\n32\n23 sipariş\n10,7 / gün");
+    expect(await page.locator("[data-source-folder]").textContent()).toBe(`${history} + ${tevo}`);
+    await expect.poll(() => dates(page.getByRole("region", { name: "Üretim Trendi" }))).toEqual([
+      "14.12.2026",
+      "16.12.2026",
+      "17.12.2026",
+    ]);
+    await page.close();
+  });
+});

@@ -1,0 +1,39 @@
+// One figure of the period: label, value, an optional detail and an optional per-day line.
+import type { KeyboardEvent } from "react";
+
+export interface StatCardProps {
+  label: string;
+  value: string;
+  detail?: string | undefined;
+  per_day?: string | undefined;
+  on_action?: (() => void) | undefined;
+}
+
+export function StatCard({ label, value, detail, per_day, on_action }: StatCardProps) {
+  const action = on_action
+    ? {
+        role: "button",
+        tabIndex: 0,
+        onClick: on_action,
+        onKeyDown: (event: KeyboardEvent) => {
+          if (event.key === "Enter") on_action();
+        },
+      }
+    : {};
+  return (
+    <div
+      {...action}
+      data-stat-card={label}
+      className={`mono-muted-surface rounded-2xl border border-neutral-200 px-4 py-3 ${
+        on_action ? "cursor-pointer transition-colors hover:border-neutral-500" : ""
+      }`}
+    >
+      <div className="text-[11px] font-medium tracking-wide text-neutral-500 uppercase">{label}</div>
+      <div className="mt-1 truncate text-2xl font-bold tracking-tight" title={value}>
+        {value}
+      </div>
+      {detail !== undefined && <div className="text-xs text-neutral-500">{detail}</div>}
+      {per_day !== undefined && <div className="mt-0.5 text-xs text-emerald-600">{per_day}</div>}
+    </div>
+  );
+}
