@@ -8,6 +8,9 @@
 // local-file base "/file/" and the event stream (GET /events). FILE is JSON {"dialog": [answers in
 // order]}, each null (cancelled), a path or a list of paths. GET /host-log lists the desktop calls
 // (dialogs, opener, process, window); POST /emit {event, payload} emits an event as the shell would.
+// With "updater": {"manifest": {...}} in FILE, the server also serves that manifest at
+// /varduna-updates/latest.json and the updater asks it there (plain loopback HTTP, which only this
+// harness allows) instead of the configured HTTPS endpoint; --port must then be given.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -39,6 +42,8 @@
 #include "shell/page_assets.hpp"
 #include "shell/shell_core.hpp"
 #include "shell/standard_plugins.hpp"
+#include "shell/updater.hpp"
+#include "shell/updater_settings.hpp"
 
 namespace {
 
@@ -155,6 +160,13 @@ public:
     void emit_to_page(std::string_view event, const Json& payload) override {
         hub_.broadcast({{"event", event}, {"payload", payload}});
     }
+    // The core's lock stands in for the window's main thread.
+    void run_on_main(std::function<void()> task) override {
+        std::lock_guard lock(*core_mutex);
+        task();
+    }
+
+    std::mutex* core_mutex = nullptr;
 
     Json log() const {
         std::lock_guard lock(log_mutex_);
@@ -179,6 +191,7 @@ struct Server {
     ScriptedHost* host = nullptr;
     EventHub* hub = nullptr;
     std::atomic<int> connections{0};
+    Json update_manifest;  // null: the updater asks its configured endpoint
 };
 
 struct HttpRequest {
@@ -272,11 +285,29 @@ void stream_events(int fd, Server& server) {
 void handle_ipc(int fd, Server& server, const std::string& body) {
     const auto message = shell::parse_message(body);
     if (!message) return respond(fd, 400, "application/json", dump({{"ok", false}, {"error", message.error()}}));
-    std::optional<shell::Reply> reply;
+    // A plug-in may answer later from its worker (the updater), so the reply is awaited.
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<shell::Reply> reply;
+    };
+    const auto pending = std::make_shared<Pending>();
     {
         std::lock_guard lock(server.core_mutex);
         server.core->handle_message(*message, shell::Caller{"main", std::string(varduna::config::page_origin)},
-                                    [&reply](shell::Reply r) { reply = std::move(r); });
+                                    [pending](shell::Reply r) {
+                                        {
+                                            std::lock_guard lock(pending->mutex);
+                                            pending->reply = std::move(r);
+                                        }
+                                        pending->ready.notify_all();
+                                    });
+    }
+    std::optional<shell::Reply> reply;
+    {
+        std::unique_lock lock(pending->mutex);
+        pending->ready.wait_for(lock, std::chrono::seconds(120), [&] { return pending->reply.has_value(); });
+        reply = pending->reply;
     }
     Json answer;
     if (!reply) {
@@ -308,6 +339,9 @@ void handle_connection(int fd, Server& server) {
     if (request->method != "GET") return respond(fd, 405, "text/plain", "method not allowed");
     if (request->path == "/events") return stream_events(fd, server);
     if (request->path == "/host-log") return respond(fd, 200, "application/json", dump(server.host->log()));
+    if (request->path == "/varduna-updates/latest.json" && !server.update_manifest.is_null()) {
+        return respond(fd, 200, "application/json", dump(server.update_manifest));
+    }
     if (request->path.starts_with("/file/")) {
         const auto bytes = shell::read_local_file(request->path.substr(5));
         if (!bytes) return respond(fd, 403, "text/plain", "forbidden");
@@ -323,33 +357,55 @@ void handle_connection(int fd, Server& server) {
     respond(fd, 200, asset->content_type, body);
 }
 
-std::optional<std::deque<Json>> read_script(const std::string& path) {
+struct Script {
+    std::deque<Json> answers;
+    Json update_manifest;
+};
+
+std::optional<Script> read_script(const std::string& path) {
     std::ifstream in(path);
     const Json script = Json::parse(in, nullptr, false);
     if (script.is_discarded() || !script.is_object()) return std::nullopt;
-    std::deque<Json> answers;
+    Script read;
     if (const auto dialog = script.find("dialog"); dialog != script.end() && dialog->is_array()) {
-        for (const Json& answer : *dialog) answers.push_back(answer);
+        for (const Json& answer : *dialog) read.answers.push_back(answer);
     }
-    return answers;
+    if (const auto updater = script.find("updater"); updater != script.end() && updater->is_object()) {
+        read.update_manifest = updater->value("manifest", Json(nullptr));
+    }
+    return read;
+}
+
+// The updater of the configuration, asking this server's scripted manifest instead.
+std::optional<shell::Plugin> scripted_updater(shell::ShellCore& core, int port) {
+    auto settings = shell::parse_updater_settings(core.context().plugins["updater"]);
+    if (!settings) return std::nullopt;
+    settings->endpoints = {"http://127.0.0.1:" + std::to_string(port) + "/varduna-updates/latest.json"};
+    shell::UpdaterOptions options;
+    options.manifest_fetch.allow_loopback_http = true;
+    options.package_fetch.allow_loopback_http = true;
+    const auto& v = core.context().package.version;
+    const shell::SemanticVersion current{static_cast<std::uint64_t>(v.major), static_cast<std::uint64_t>(v.minor),
+                                         static_cast<std::uint64_t>(v.patch), {}};
+    return shell::updater_plugin(core, shell::Updater(std::move(*settings), current, std::move(options)));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = -1;
-    std::deque<Json> answers;
+    Script script;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--port") {
             port = std::atoi(argv[i + 1]);
         } else if (option == "--script") {
-            auto script = read_script(argv[i + 1]);
-            if (!script) {
+            auto read = read_script(argv[i + 1]);
+            if (!read) {
                 std::cerr << "varduna-test-server: cannot read the script " << argv[i + 1] << "\n";
                 return 2;
             }
-            answers = std::move(*script);
+            script = std::move(*read);
         }
     }
     if (port < 0 || port > 65535) {
@@ -362,7 +418,9 @@ int main(int argc, char** argv) {
     varduna::config::build_app_context(context, shell::embedded_page_assets());
     const varduna::lib::Bridge bridge = varduna::lib::Bridge::with_all_commands();
     EventHub hub;
-    ScriptedHost host(std::move(answers), hub);
+    ScriptedHost host(std::move(script.answers), hub);
+    Server server;
+    host.core_mutex = &server.core_mutex;
     // The opener's path scope uses this machine's folders, as the window would.
     shell::BaseFolders folders;
     if (const char* home = std::getenv("HOME")) folders.home = home;
@@ -373,11 +431,20 @@ int main(int argc, char** argv) {
                          shell::process_plugin}) {
         core.add_plugin(factory(core));
     }
+    if (!script.update_manifest.is_null()) {
+        // Added ahead of the set-up's own updater, so this one answers the page.
+        auto updater = port > 0 ? scripted_updater(core, port) : std::nullopt;
+        if (!updater) {
+            std::cerr << "varduna-test-server: a scripted updater needs --port N\n";
+            return 2;
+        }
+        core.add_plugin(std::move(*updater));
+        server.update_manifest = script.update_manifest;
+    }
     if (auto setup = shell::setup_app(core); !setup) {
         std::cerr << "varduna-test-server: set-up failed: " << setup.error() << "\n";
         return 101;
     }
-    Server server;
     server.core = &core;
     server.host = &host;
     server.hub = &hub;

@@ -7,7 +7,7 @@ namespace varduna::shell {
 std::expected<void, std::string> setup_app(ShellCore& app) {
     const Json& plugins = app.context().plugins;
     const auto settings = plugins.is_object() ? plugins.find("updater") : plugins.end();
-    auto updater = updater_plugin(settings == plugins.end() ? Json(nullptr) : *settings);
+    auto updater = updater_plugin(app, settings == plugins.end() ? Json(nullptr) : *settings);
     if (!updater) return std::unexpected(updater.error());
     app.add_plugin(std::move(*updater));
 

@@ -50,6 +50,10 @@ public:
 
     // Delivers an event to the page's listeners (`window.__varduna_event`).
     virtual void emit_to_page(std::string_view event, const Json& payload) = 0;
+
+    // Runs a task on the main thread, from any thread: the updater's worker hands its answers and
+    // events back this way. The default runs it at once, for hosts driven by one thread only.
+    virtual void run_on_main(std::function<void()> task) { task(); }
 };
 
 }  // namespace varduna::shell

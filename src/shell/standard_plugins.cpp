@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "shell/shell_core.hpp"
+#include "shell/updater.hpp"
 #include "shell/updater_settings.hpp"
 #include "shell/url_scope.hpp"
 
@@ -292,11 +293,13 @@ Plugin process_plugin(ShellCore& shell) {
                   }};
 }
 
-std::expected<Plugin, std::string> updater_plugin(const Json& settings) {
+std::expected<Plugin, std::string> updater_plugin(ShellCore& shell, const Json& settings) {
     auto parsed = parse_updater_settings(settings);
     if (!parsed) return std::unexpected(parsed.error());
-    // Checking for, downloading and installing updates come with the update flow.
-    return Plugin{"updater", {}};
+    const config::SemVer& v = shell.context().package.version;
+    const SemanticVersion current{static_cast<std::uint64_t>(v.major), static_cast<std::uint64_t>(v.minor),
+                                  static_cast<std::uint64_t>(v.patch), {}};
+    return updater_plugin(shell, Updater(std::move(*parsed), current));
 }
 
 }  // namespace varduna::shell

@@ -24,7 +24,7 @@ Plugin shell_plugin(ShellCore& shell);  // registered; nothing of it is granted 
 Plugin process_plugin(ShellCore& shell);
 
 // Built from the plug-in section's "updater" entry; fails when the settings are rejected.
-std::expected<Plugin, std::string> updater_plugin(const Json& settings);
+std::expected<Plugin, std::string> updater_plugin(ShellCore& shell, const Json& settings);
 
 std::string path_not_allowed_text(std::string_view path);
 std::string url_not_allowed_text(std::string_view url);

@@ -162,4 +162,16 @@ void DesktopHost::emit_to_page(std::string_view event, const Json& payload) {
     window_->evaluate(script);
 }
 
+void DesktopHost::run_on_main(std::function<void()> task) {
+    // The idle source owns the task until it has run on the main loop.
+    auto owned = std::make_unique<std::function<void()>>(std::move(task));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        owned.release(), [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
+}
+
 }  // namespace varduna::shell::gtk

@@ -26,6 +26,7 @@ public:
     void exit(int code) override;
     void restart() override;
     void emit_to_page(std::string_view event, const Json& payload) override;
+    void run_on_main(std::function<void()> task) override;
 
     int exit_code() const { return exit_code_; }
     bool restart_requested() const { return restart_; }

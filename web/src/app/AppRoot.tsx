@@ -1,6 +1,9 @@
 // The frame every screen lives in: header, the two levels of navigation and the current screen.
 import { useEffect, useState } from "react";
 import { ChartColumn, FileText, Menu, Package, Settings, Sigma } from "lucide-react";
+import { SettingsDialog } from "../settings/SettingsDialog";
+import { UpdateBar } from "../update/UpdateBar";
+import { use_app_update } from "../update/use_app_update";
 import { announce_app_ready } from "./app_ready";
 import { use_auto_update, use_theme } from "./app_settings";
 import { TabBar, type Tab } from "./TabBar";
@@ -45,8 +48,9 @@ export function AppRoot() {
   const [output_screen, set_output_screen] = useState<OutputScreen>("fis");
   const [report_tab, set_report_tab] = useState<ReportTab>("uretim");
   const [settings_open, set_settings_open] = useState(false);
-  use_theme();
-  use_auto_update();
+  const [theme, set_theme] = use_theme();
+  const [auto_update, set_auto_update] = use_auto_update();
+  const update = use_app_update(auto_update);
 
   useEffect(announce_app_ready, []);
 
@@ -88,6 +92,22 @@ export function AppRoot() {
       <main key={section} className="tab-animate py-6">
         {section === "uretim" ? <OutputArea key={output_screen} screen={output_screen} /> : <ReportPage tab={report_tab} />}
       </main>
+      {update.available_version && (
+        <UpdateBar version={update.available_version} progress={update.progress} on_update={update.update_now} />
+      )}
+      {settings_open && (
+        <SettingsDialog
+          theme={theme}
+          on_theme={set_theme}
+          auto_update={auto_update}
+          on_auto_update={(enabled) => {
+            set_auto_update(enabled);
+            // Switching automatic updating on while a version is offered starts the update.
+            if (enabled) update.update_now();
+          }}
+          on_close={() => set_settings_open(false)}
+        />
+      )}
     </div>
   );
 }

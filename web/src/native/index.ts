@@ -3,3 +3,4 @@ export * from "./events";
 export * from "./records";
 export * from "./shell";
 export { in_shell } from "./transport";
+export * from "./updater";
