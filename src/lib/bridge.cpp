@@ -1,6 +1,7 @@
 #include "lib/bridge.hpp"
 
 #include "lib/reply_json.hpp"
+#include "platform/debug_quoted.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -14,25 +15,6 @@ namespace {
 
 using enum ArgKind;
 
-// A text in the peer's debug-quoted form: "abc", with \" \\ \n \r \t \0 and \u{..} escapes.
-std::string debug_quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
-                else out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 // The kind and value found, as named in "invalid type" causes.
 std::string unexpected_value(const Json& value) {
     switch (value.type()) {
@@ -41,7 +23,7 @@ std::string unexpected_value(const Json& value) {
         case Json::value_t::number_integer: return fmt::format("integer `{}`", value.get<std::int64_t>());
         case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.get<std::uint64_t>());
         case Json::value_t::number_float: return fmt::format("floating point `{}`", format_json_double(value.get<double>()));
-        case Json::value_t::string: return "string " + debug_quoted(value.get<std::string>());
+        case Json::value_t::string: return "string " + platform::debug_quoted(value.get<std::string>());
         case Json::value_t::array: return "sequence";
         case Json::value_t::binary: return "byte array";
         default: return "map";

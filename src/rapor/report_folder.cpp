@@ -65,26 +65,16 @@ std::optional<platform::LocalDate> make_date(std::optional<int> year, std::optio
     return platform::LocalDate{*year, *month, *day};
 }
 
-std::optional<platform::LocalDate> parse_iso_form(std::string_view text) {
+// Year-first "2026-12-17" or day-first "17.12.2026": three numbers joined by `separator`, nothing else.
+std::optional<platform::LocalDate> parse_date_form(std::string_view text, char separator, bool year_first) {
     std::size_t at = 0;
-    const auto year = take_number(text, at, 4);
-    if (!take_char(text, at, '-')) return std::nullopt;
+    const auto first = take_number(text, at, year_first ? 4 : 2);
+    if (!take_char(text, at, separator)) return std::nullopt;
     const auto month = take_number(text, at, 2);
-    if (!take_char(text, at, '-')) return std::nullopt;
-    const auto day = take_number(text, at, 2);
+    if (!take_char(text, at, separator)) return std::nullopt;
+    const auto last = take_number(text, at, year_first ? 2 : 4);
     if (at != text.size()) return std::nullopt;
-    return make_date(year, month, day);
-}
-
-std::optional<platform::LocalDate> parse_dotted_form(std::string_view text) {
-    std::size_t at = 0;
-    const auto day = take_number(text, at, 2);
-    if (!take_char(text, at, '.')) return std::nullopt;
-    const auto month = take_number(text, at, 2);
-    if (!take_char(text, at, '.')) return std::nullopt;
-    const auto year = take_number(text, at, 4);
-    if (at != text.size()) return std::nullopt;
-    return make_date(year, month, day);
+    return year_first ? make_date(first, month, last) : make_date(last, month, first);
 }
 
 struct Candidate {
@@ -189,8 +179,8 @@ std::optional<platform::LocalDate> slip_file_date(std::string_view name) {
 }
 
 std::expected<platform::LocalDate, std::string> parse_date_argument(std::string_view text) {
-    if (auto date = parse_iso_form(text)) return *date;
-    if (auto date = parse_dotted_form(text)) return *date;
+    if (auto date = parse_date_form(text, '-', true)) return *date;
+    if (auto date = parse_date_form(text, '.', false)) return *date;
     return std::unexpected(fmt::format("Tarih okunamadı: {}", text));
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/debug_quoted.hpp"
 #include "platform/files.hpp"
 #include "platform/regex.hpp"
 #include "platform/text.hpp"
@@ -27,29 +28,7 @@ std::string heading_list(const std::vector<std::string>& headings) {
     std::string out = "[";
     for (std::size_t i = 0; i < headings.size(); ++i) {
         if (i > 0) out += ", ";
-        out += '"';
-        for (char c : headings[i]) {
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\0': out += "\\0"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                        static constexpr char hex[] = "0123456789abcdef";
-                        const auto code = static_cast<unsigned char>(c);
-                        out += "\\u{";
-                        if (code >= 0x10) out += hex[code >> 4];
-                        out += hex[code & 0xF];
-                        out += '}';
-                    } else {
-                        out += c;
-                    }
-            }
-        }
-        out += '"';
+        out += platform::debug_quoted(headings[i]);
     }
     return out + "]";
 }

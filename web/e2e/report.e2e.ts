@@ -1,21 +1,14 @@
 // The report screen in chromium against the native test server: slip workbooks written by the real
 // slip command for three days, read back by the real report commands.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { E2eSession, e2e_ready, python, repo, server_program } from "./harness";
 
-const repo = resolve(import.meta.dirname, "../..");
-const server_program = process.env.VARDUNA_TEST_SERVER ?? join(repo, "build", "varduna-test-server");
 const invoke_program = join(resolve(server_program, ".."), "varduna-invoke");
-const chromium_program = process.env.VARDUNA_CHROMIUM ?? "/usr/bin/chromium";
-const python = "/usr/bin/python3";
-const ready = [server_program, invoke_program, chromium_program, python].every((program) => existsSync(program));
-
-if (!ready) console.warn("SKIPPED: the report e2e needs the test server, varduna-invoke, chromium and python3.");
+const e2e = new E2eSession();
 
 function invoke(now: string, command: string, args: unknown): void {
   const run = spawnSync(invoke_program, ["--now", now, command, JSON.stringify(args)], { encoding: "utf8" });
@@ -37,48 +30,13 @@ for i, path in enumerate(json.loads(sys.argv[1])):
   if (run.status !== 0) throw new Error(run.stderr);
 }
 
-interface IpcCall {
-  cmd: string;
-  args: Record<string, unknown> | null;
-}
-
-function free_port(): Promise<number> {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
-      const address = probe.address();
-      const port = typeof address === "object" && address ? address.port : 0;
-      probe.close(() => done(port));
-    });
-  });
-}
-
-async function wait_until_serving(url: string, server: ChildProcess): Promise<void> {
-  const deadline = Date.now() + 20_000;
-  while (Date.now() < deadline) {
-    if (server.exitCode !== null) throw new Error(`the test server ended with status ${server.exitCode}`);
-    try {
-      if ((await fetch(url)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`the test server did not answer at ${url}`);
-}
-
-describe.skipIf(!ready)("the report screen in chromium", () => {
+describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromium", () => {
   let folder = "";
   let history = "";
   let tevo = "";
-  let server: ChildProcess | null = null;
-  let server_output = "";
-  let context: BrowserContext | null = null;
-  let base = "";
 
   beforeAll(async () => {
-    folder = mkdtempSync(join(tmpdir(), "varduna-report-e2e-"));
+    folder = e2e.make_folder("varduna-report-e2e-");
     history = join(folder, "gecmis");
     tevo = join(folder, "tevo");
     mkdirSync(history);
@@ -98,31 +56,10 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
     const orders = [join(folder, "TedarikciSiparisi_1001.xlsx"), join(folder, "TedarikciSiparisi_1002.xlsx")];
     write_supplier_orders(orders);
     invoke("2026-12-16T09:00:00", "tevo_sevk_olustur", { dosyalar: orders, cikanDizin: tevo });
-    const script = join(folder, "host-script.json");
-    writeFileSync(script, JSON.stringify({ dialog: [history, product_workbook(), tevo] }));
-    const port = await free_port();
-    base = `http://127.0.0.1:${port}/`;
-    server = spawn(server_program, ["--port", String(port), "--script", script], { stdio: ["ignore", "pipe", "pipe"] });
-    server.stdout?.on("data", (chunk) => (server_output += String(chunk)));
-    server.stderr?.on("data", (chunk) => (server_output += String(chunk)));
-    await wait_until_serving(base, server);
-    context = await chromium.launchPersistentContext(join(folder, "profile"), {
-      executablePath: chromium_program,
-      headless: true,
-      args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update", "--no-first-run"],
-      viewport: { width: 1400, height: 1000 },
-    });
+    await e2e.start({ host_script: { dialog: [history, product_workbook(), tevo] }, viewport: { width: 1400, height: 1000 } });
   });
 
-  afterAll(async () => {
-    await context?.close();
-    if (server && server.exitCode === null) {
-      const ended = new Promise((r) => server!.once("exit", r));
-      server.kill("SIGTERM");
-      await ended;
-    }
-    if (folder) rmSync(folder, { recursive: true, force: true });
-  });
+  afterAll(() => e2e.stop());
 
   const product_workbook = () => join(folder, "urun_bilgileri.xlsx");
   const card = (page: Page, label: string) => page.locator(`[data-stat-card="${label}"]`);
@@ -130,13 +67,8 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
   const range_pill = (page: Page) => page.locator("[data-period-range]");
 
   test("history folder and product workbook, periods, steps, custom range, dialogs, then TEVO and Toplam", async () => {
-    const page = await context!.newPage();
-    const calls: IpcCall[] = [];
-    page.on("request", (request) => {
-      if (request.method() === "POST" && new URL(request.url()).pathname === "/ipc") calls.push(request.postDataJSON() as IpcCall);
-    });
-    page.on("pageerror", (error) => console.error("page error:", error));
-    await page.goto(base);
+    const { page, calls } = await e2e.open_page();
+    await page.goto(e2e.base);
     await page.getByRole("button", { name: "Raporlar", exact: true }).click();
 
     // No stored folder: the default folder is asked for, and it does not exist on this machine.
@@ -244,11 +176,9 @@ describe.skipIf(!ready)("the report screen in chromium", () => {
     await page.getByRole("region", { name: "TEVO Raporu" }).waitFor();
     const zone = (await page.locator("[data-drop-zone]").boundingBox())!;
     const position = { x: zone.x + zone.width / 2, y: zone.y + zone.height / 2 };
-    const emit = (event: string, payload: unknown) =>
-      fetch(`${base}emit`, { method: "POST", body: JSON.stringify({ event, payload }) });
     await expect
       .poll(async () => {
-        await emit("varduna://drag-drop", { paths: [join(folder, "kargo_listesi.xlsx")], position });
+        await e2e.emit("varduna://drag-drop", { paths: [join(folder, "kargo_listesi.xlsx")], position });
         return page.getByRole("alert").count();
       })
       .toBe(1);

@@ -2,22 +2,14 @@
 // merged by the real command, labels generated from the result by the real generator. The
 // Windows-only steps (printer list, clipboard, opening, preview picture, printing) run through
 // PowerShell, here the build's PowerShell stand-in with scripted answers.
-import { spawn, spawnSync, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { chromium, type Browser } from "playwright-core";
+import { spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { E2eSession, e2e_ready, python, server_program } from "./harness";
 
-const repo = resolve(import.meta.dirname, "../..");
-const server_program = process.env.VARDUNA_TEST_SERVER ?? join(repo, "build", "varduna-test-server");
 const fakes_bin = join(server_program, "..", "fakes", "bin");
-const chromium_program = process.env.VARDUNA_CHROMIUM ?? "/usr/bin/chromium";
-const python = "/usr/bin/python3";
-const ready =
-  existsSync(server_program) && existsSync(join(fakes_bin, "powershell")) && existsSync(chromium_program) && existsSync(python);
-if (!ready) console.warn("SKIPPED: the TEVO screen needs the test server, the PowerShell stand-in, chromium and python3.");
+const e2e = new E2eSession();
 
 // A 1 x 1 GIF written only with bytes below 0x80, so that the stand-in can write it from JSON text.
 const picture = "GIF89a\x01\x00\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b";
@@ -40,30 +32,14 @@ for item in json.loads(sys.argv[1]):
   if (run.status !== 0) throw new Error(run.stderr);
 }
 
-function free_port(): Promise<number> {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
-      const address = probe.address();
-      const port = typeof address === "object" && address ? address.port : 0;
-      probe.close(() => done(port));
-    });
-  });
-}
-
-describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
+describe.skipIf(!e2e_ready(join(fakes_bin, "powershell"), python))("TEVO orders screen in chromium", () => {
   let folder = "";
-  let server: ChildProcess | null = null;
-  let server_output = "";
-  let browser: Browser | null = null;
-  let base = "";
   let supplier: string[] = [];
   let output = "";
   let fake_log = "";
 
   beforeAll(async () => {
-    folder = realpathSync(mkdtempSync(join(tmpdir(), "varduna-tevo-e2e-")));
+    folder = e2e.make_folder("varduna-tevo-e2e-");
     mkdirSync(join(folder, "siparis", "eski"), { recursive: true });
     output = join(folder, "sevk");
     supplier = [
@@ -76,9 +52,6 @@ describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
       { path: supplier[1]!, rows: [heading, row("8690000000028", "D-7", "Dolap", "1", "STK-200", "3")] },
       { path: supplier[2]!, rows: [heading, row("8690000000035", "X-1", "Eski", "1", "STK-900", "1")] },
     ]);
-    const script = join(folder, "host-script.json");
-    writeFileSync(script, JSON.stringify({ dialog: [supplier, output] }));
-
     fake_log = join(folder, "powershell-calls.jsonl");
     const answers = join(folder, "powershell-answers.json");
     const preview_picture = join(output, "barkod_preview", "STK-100_1_1.png");
@@ -93,41 +66,14 @@ describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
       ]),
     );
 
-    const port = await free_port();
-    base = `http://127.0.0.1:${port}/`;
-    server = spawn(server_program, ["--port", String(port), "--script", script], {
-      stdio: ["ignore", "pipe", "pipe"],
-      env: { ...process.env, PATH: `${fakes_bin}:${process.env.PATH ?? "/usr/bin:/bin"}`, VARDUNA_FAKE_LOG: fake_log, VARDUNA_FAKE_ANSWERS: answers },
-    });
-    server.stdout?.on("data", (chunk) => (server_output += String(chunk)));
-    server.stderr?.on("data", (chunk) => (server_output += String(chunk)));
-    const deadline = Date.now() + 20_000;
-    for (;;) {
-      if (server.exitCode !== null) throw new Error(`the test server ended: ${server_output}`);
-      try {
-        if ((await fetch(base)).ok) break;
-      } catch {
-        // not listening yet
-      }
-      if (Date.now() > deadline) throw new Error("the test server did not answer");
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    browser = await chromium.launch({
-      executablePath: chromium_program,
-      headless: true,
-      args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+    await e2e.start({
+      host_script: { dialog: [supplier, output] },
+      env: { PATH: `${fakes_bin}:${process.env.PATH ?? "/usr/bin:/bin"}`, VARDUNA_FAKE_LOG: fake_log, VARDUNA_FAKE_ANSWERS: answers },
+      viewport: { width: 1400, height: 1000 },
     });
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    if (server && server.exitCode === null) {
-      const ended = new Promise((r) => server!.once("exit", r));
-      server.kill("SIGTERM");
-      await ended;
-    }
-    if (folder) rmSync(folder, { recursive: true, force: true });
-  });
+  afterAll(() => e2e.stop());
 
   const fake_calls = (): Array<{ args: string[]; env: Record<string, string> }> =>
     existsSync(fake_log)
@@ -135,9 +81,8 @@ describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
       : [];
 
   test("merges the supplier orders, makes labels from the result, previews and prints them", async () => {
-    const page = await browser!.newPage({ viewport: { width: 1400, height: 1000 } });
-    page.on("pageerror", (error) => console.error("page error:", error));
-    await page.goto(base);
+    const { page } = await e2e.open_page();
+    await page.goto(e2e.base);
     await page.getByRole("button", { name: "TEVO Siparişleri", exact: true }).click();
     const picker = page.getByRole("button", { name: /^Yazıcı/ });
     await expect.poll(() => picker.textContent()).toBe("Zebra ZD420Çevrimiçi");
@@ -157,7 +102,7 @@ describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
     const shipment = (await card.locator("p").first().textContent()) ?? "";
     expect(shipment).toMatch(new RegExp(`^${output.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}/tevo_\\d{8}\\.xlsx$`));
     expect(existsSync(shipment)).toBe(true);
-    expect(await page.getByRole("alert").count(), server_output).toBe(0);
+    expect(await page.getByRole("alert").count(), e2e.server_output).toBe(0);
     const [, clipboard, opening] = fake_calls();
     expect(clipboard?.env.VARDUNA_CLIPBOARD_FILE).toBe(shipment);
     expect(opening?.env.VARDUNA_OPEN_FILE).toBe(shipment);
@@ -165,10 +110,7 @@ describe.skipIf(!ready)("TEVO orders screen in chromium", () => {
     // Right half: the new shipment workbook dropped on the label zone.
     const zone = await page.locator("[data-drag-over]").nth(1).boundingBox();
     const position = { x: zone!.x + zone!.width / 2, y: zone!.y + zone!.height / 2 };
-    await fetch(`${base}emit`, {
-      method: "POST",
-      body: JSON.stringify({ event: "varduna://drag-drop", payload: { paths: [shipment], position } }),
-    });
+    await e2e.emit("varduna://drag-drop", { paths: [shipment], position });
     await page.getByText("1 dosya", { exact: true }).waitFor();
     expect(await card.count()).toBe(1); // a drop on the right changes nothing else
 

@@ -15,6 +15,7 @@ import { use_drop_zone } from "../shared/drop_zone";
 import { is_excel_path } from "../shared/paths";
 import { FileDropZone, append_new, dialog_paths } from "./FileDropZone";
 import { label_folder } from "./label_paths";
+import { PanelHeading } from "./PanelHeading";
 import { PrinterPicker, use_printers } from "./PrinterPicker";
 import type { SharedState } from "./TevoOrdersPage";
 
@@ -117,15 +118,9 @@ export function LabelPanel({ shared }: { shared: SharedState }) {
   return (
     <div className="flex min-w-0 flex-col gap-4">
       <div className="mono-panel space-y-4 p-5">
-        <div className="flex items-start justify-between gap-3">
-          <div>
-            <h2 className="text-lg font-semibold">TEVO Barkod Çıktısı</h2>
-            <p className="text-sm text-neutral-500">TEVO dosyasından barkod etiketi yazdırın.</p>
-          </div>
-          <span className="shrink-0 rounded-full bg-neutral-100 px-2.5 py-1 text-xs font-medium text-neutral-700">
-            {files.length} dosya
-          </span>
-        </div>
+        <PanelHeading title="TEVO Barkod Çıktısı" count={files.length}>
+          TEVO dosyasından barkod etiketi yazdırın.
+        </PanelHeading>
         <FileDropZone
           ref={zone}
           files={files}

@@ -16,6 +16,7 @@ import { is_excel_path } from "../shared/paths";
 import { read_stored, storage_keys, write_stored } from "../shared/storage";
 import { FileDropZone, append_new, dialog_paths } from "./FileDropZone";
 import { folder_of } from "./label_paths";
+import { PanelHeading } from "./PanelHeading";
 import type { SharedState } from "./TevoOrdersPage";
 
 // Sets the red box's text and writes the console line of a failed operation.
@@ -145,19 +146,9 @@ export function ShipmentPanel({ shared }: { shared: SharedState }) {
   return (
     <div className="flex min-w-0 flex-col gap-4">
       <div className="mono-panel p-5">
-        <div className="mb-4 flex items-start justify-between gap-3">
-          <div>
-            <h2 className="text-lg font-semibold">TEVO Sevk Çıktısı</h2>
-            <p className="text-sm text-neutral-500">
-              TedarikciSiparisi_*.xlsx dosyalarını tek bir TEVO-SEVK-CIKTI.xlsx dosyasında toplar.
-            </p>
-          </div>
-          {files.length > 0 && (
-            <span className="shrink-0 rounded-full bg-neutral-100 px-2.5 py-1 text-xs font-medium text-neutral-700">
-              {files.length} dosya
-            </span>
-          )}
-        </div>
+        <PanelHeading title="TEVO Sevk Çıktısı" count={files.length > 0 ? files.length : null} spaced>
+          TedarikciSiparisi_*.xlsx dosyalarını tek bir TEVO-SEVK-CIKTI.xlsx dosyasında toplar.
+        </PanelHeading>
         <FileDropZone
           ref={zone}
           files={files}

@@ -1,8 +1,7 @@
 // The slips produced on this computer, newest first.
-import { ExternalLink, FolderOpen } from "lucide-react";
-import { path_file_name } from "../shared/paths";
 import type { OutputHistoryEntry } from "../shared/storage";
 import { format_created_at } from "./output_history";
+import { SlipFile } from "./SlipFile";
 
 interface Props {
   entries: readonly OutputHistoryEntry[];
@@ -30,29 +29,9 @@ export function OutputHistoryPanel({ entries, on_open, on_reveal }: Props) {
               key={entry.id}
               className="mono-surface flex flex-wrap items-center gap-3 rounded-xl border border-neutral-200 p-3"
             >
-              <div className="min-w-0 flex-1">
-                <p className="truncate font-semibold">{path_file_name(entry.dosya)}</p>
-                <p className="text-xs break-all text-neutral-500">{entry.dosya}</p>
+              <SlipFile path={entry.dosya} on_open={on_open} on_reveal={on_reveal}>
                 <p className="text-xs text-neutral-400">{format_created_at(entry.createdAt)}</p>
-              </div>
-              <div className="flex gap-2">
-                <button
-                  type="button"
-                  onClick={() => on_open(entry.dosya)}
-                  className="mono-secondary-button flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-sm"
-                >
-                  <ExternalLink aria-hidden className="size-4" />
-                  Excel'de Aç
-                </button>
-                <button
-                  type="button"
-                  onClick={() => on_reveal(entry.dosya)}
-                  className="mono-secondary-button flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 text-sm"
-                >
-                  <FolderOpen aria-hidden className="size-4" />
-                  Klasörde Göster
-                </button>
-              </div>
+              </SlipFile>
             </li>
           ))}
         </ul>

@@ -1,7 +1,8 @@
 // The reply of the last slip production.
-import { CircleCheck, ExternalLink, FolderOpen, TriangleAlert } from "lucide-react";
+import { CircleCheck, TriangleAlert } from "lucide-react";
 import type { SlipResult } from "../native";
 import { path_file_name } from "../shared/paths";
+import { SlipFile } from "./SlipFile";
 
 interface Props {
   result: SlipResult;
@@ -35,28 +36,7 @@ export function ResultCard({ result, on_open, on_reveal }: Props) {
       <div className="flex flex-col gap-3 p-5">
         <h3 className="text-sm font-semibold tracking-wide text-neutral-500 uppercase">Oluşturulan dosyalar</h3>
         <div className="mono-surface flex flex-wrap items-center gap-3 rounded-xl border border-neutral-200 p-4">
-          <div className="min-w-0 flex-1">
-            <p className="truncate font-semibold">{path_file_name(result.cikan_dosya)}</p>
-            <p className="text-xs break-all text-neutral-500">{result.cikan_dosya}</p>
-          </div>
-          <div className="flex gap-2">
-            <button
-              type="button"
-              onClick={() => on_open(result.cikan_dosya)}
-              className="mono-primary-button flex items-center gap-2 rounded-xl px-3 py-2 text-sm"
-            >
-              <ExternalLink aria-hidden className="size-4" />
-              Excel'de Aç
-            </button>
-            <button
-              type="button"
-              onClick={() => on_reveal(result.cikan_dosya)}
-              className="mono-secondary-button flex items-center gap-2 rounded-xl px-3 py-2 text-sm"
-            >
-              <FolderOpen aria-hidden className="size-4" />
-              Klasörde Göster
-            </button>
-          </div>
+          <SlipFile path={result.cikan_dosya} on_open={on_open} on_reveal={on_reveal} prominent />
         </div>
         <div className="mono-muted-surface rounded-xl border border-neutral-200 p-4">
           <p className="truncate font-semibold">{path_file_name(result.gecmis_dosya)}</p>
