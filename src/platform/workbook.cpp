@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/text.hpp"
 #include "platform/workbook_number_format.hpp"
@@ -393,6 +394,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     // together never exceed the range's cell count: counting them enforces the cap early.
     std::vector<RowCells> rows;
     std::size_t slots = 0;
+    std::size_t text_bytes = 0;
     std::uint32_t top = max_rows, bottom = 0, left = max_columns, right = 0;
 
     xml::Scanner scanner(*text);
@@ -533,6 +535,9 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             return bad_cell(cell_row, column);
         }
         if (cell.kind == CellKind::empty) continue;
+        // One long shared string given to many cells would be copied into each of them.
+        text_bytes += cell.text.size();
+        if (text_bytes > max_workbook_bytes) return std::unexpected(failure(WorkbookError::range_too_large, part));
 
         if (cell_row >= rows.size()) rows.resize(cell_row + 1);
         RowCells& target = rows[cell_row];
@@ -545,9 +550,13 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             if (at >= target.cells.size()) target.cells.resize(at + 1);
             target.cells[at] = std::move(cell);  // a later cell at the same place wins
         } else {
-            target.cells.insert(target.cells.begin(), target.first_column - column, Cell{});
-            target.first_column = column;
-            target.cells.front() = std::move(cell);
+            // Growing to the left by at least the row's size keeps cells given right to left
+            // linear; never past the leftmost column seen, so a row's span stays within the range.
+            const std::int64_t doubled = std::int64_t{target.first_column} - static_cast<std::int64_t>(target.cells.size());
+            const auto grown = static_cast<std::uint32_t>(std::max<std::int64_t>(std::min<std::int64_t>(column, doubled), std::min(left, column)));
+            target.cells.insert(target.cells.begin(), target.first_column - grown, Cell{});
+            target.first_column = grown;
+            target.cells[column - grown] = std::move(cell);
         }
         slots += target.cells.size() - before;
         if (slots > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
@@ -610,6 +619,11 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (type_is(r.type, "styles") && impl->styles_part.empty()) impl->styles_part = r.target;
     }
 
+    // Looked up by id, so a workbook with many sheets opens in linear time; the first of two
+    // relationships with one id counts.
+    std::unordered_map<std::string_view, const Relationship*> by_id;
+    for (const auto& r : *relationships) by_id.emplace(r.id, &r);
+
     const auto text = read_xml_part(impl->zip, workbook_part, max_index_part_bytes);
     if (!text) return std::unexpected(text.error());
     xml::Scanner scanner(*text);
@@ -621,8 +635,9 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         std::string name, id;
         if (!xml::append_unescaped(name, scanner.attribute("name")) || !xml::append_unescaped(id, scanner.attribute("id")))
             return std::unexpected(broken(workbook_part));
-        const auto target = std::find_if(relationships->begin(), relationships->end(), [&](const Relationship& r) { return r.id == id; });
-        if (target == relationships->end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
+        const auto found = by_id.find(id);
+        if (found == by_id.end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
+        const Relationship* target = found->second;
         if (!type_is(target->type, "worksheet")) continue;  // chart sheets, dialog sheets, macro sheets
         if (!impl->zip.contains(target->target)) return std::unexpected(failure(WorkbookError::missing_part, target->target));
         impl->names.push_back(std::move(name));

@@ -152,6 +152,7 @@ Event Scanner::read_tag() {
             break;
         }
         if (p == before) return fail();  // attributes are separated by white space
+        if (attributes_.size() >= max_attributes) return fail();
         const std::size_t attr_start = p;
         std::size_t attr_local = 0;
         p = scan_name(doc_, p, attr_local);

@@ -15,6 +15,8 @@
 namespace varduna::platform::xml {
 
 inline constexpr std::size_t max_depth = 256;
+// Far more than any workbook element carries; bounds the attribute list of one tag.
+inline constexpr std::size_t max_attributes = 1024;
 
 enum class Event { start, end, text, done, error };
 

@@ -105,6 +105,13 @@ std::expected<std::string, ZipError> decode_zstd(std::string_view in, std::size_
     return out;
 }
 
+std::string fold_ascii(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 }  // namespace
 
 std::string_view zip_error_text(ZipError error) {
@@ -153,10 +160,19 @@ std::expected<ZipReader, ZipError> ZipReader::open(std::vector<std::uint8_t> byt
 
 std::expected<std::uint64_t, ZipError> ZipReader::locate(std::string_view name) const {
     const std::string key(name);
-    zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), 0);
-    if (index < 0) index = zip_name_locate(archive_.get(), key.c_str(), ZIP_FL_NOCASE);
-    if (index < 0) return std::unexpected(ZipError::missing_entry);
-    return static_cast<std::uint64_t>(index);
+    const zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), 0);
+    if (index >= 0) return static_cast<std::uint64_t>(index);
+    // libzip's own case-blind lookup walks every entry each time.
+    if (!folded_ready_) {
+        folded_ready_ = true;
+        const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i)
+            if (const char* entry = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), 0))
+                folded_names_.emplace(fold_ascii(entry), static_cast<std::uint64_t>(i));
+    }
+    const auto found = folded_names_.find(fold_ascii(key));
+    if (found == folded_names_.end()) return std::unexpected(ZipError::missing_entry);
+    return found->second;
 }
 
 bool ZipReader::contains(std::string_view name) const { return locate(name).has_value(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct zip;
@@ -46,6 +47,10 @@ private:
 
     std::vector<std::uint8_t> bytes_;  // the archive reads straight from this buffer
     std::unique_ptr<zip, ArchiveCloser> archive_;
+    // Entry names with ASCII letters lowered, first entry of each; made on the first lookup that
+    // needs it, so many such lookups in a large archive stay cheap.
+    mutable std::unordered_map<std::string, std::uint64_t> folded_names_;
+    mutable bool folded_ready_ = false;
 };
 
 }  // namespace varduna::platform

@@ -161,6 +161,11 @@ TEST(Workbook, LaysOutCellsWhereverTheyStand) {
          0, 3, {{I(7)}}},
         {"the last cell of the sheet alone", R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)", 1048575, 16383, {{I(1)}}},
         {"no cells at all", R"(<row r="4"/>)", 0, 0, {}},
+        {"cells given right to left, in rows of different spans",
+         R"(<row r="1"><c r="F1"><v>6</v></c><c r="E1"><v>5</v></c><c r="C1"><v>3</v></c><c r="B1"><v>2</v></c></row>)"
+         R"(<row r="2"><c r="G2"><v>7</v></c><c r="F2"><v>6</v></c><c r="E2"><v>5</v></c><c r="D2"><v>4</v></c><c r="A2"><v>1</v></c></row>)"
+         R"(<row r="3"><c r="D3"><v>4</v></c><c r="C3"><v>3</v></c></row>)",
+         0, 0, {{E(), I(2), I(3), E(), I(5), I(6), E()}, {I(1), E(), E(), I(4), I(5), I(6), I(7)}, {E(), E(), I(3), I(4), E(), E(), E()}}},
         {"comments, processing instructions, odd spacing and single quotes",
          "<!-- a <c> in a comment --><row r = '2' >\n<?pi <c r=\"A1\"><v>9</v></c>?><c\tr=\"B2\" ><v >1</v ></c\n>"
          "<c r='C2'><!-- x --><v>2</v><extLst><ext><c><v>3</v></c></ext></extLst></c></row >",
@@ -344,6 +349,18 @@ TEST(Workbook, RefusesBrokenPackagesWhenOpening) {
     EXPECT_TRUE(Workbook::open("/nonexistent/varduna.xlsx").error().starts_with("cannot read the workbook file"));
 }
 
+std::string column_name(std::uint32_t column) {
+    std::string letters;
+    for (std::uint32_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters;
+}
+
+std::string many_attributes(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += " a" + std::to_string(i) + "=\"\"";
+    return out;
+}
+
 TEST(Workbook, RefusesBrokenSheets) {
     const std::string part = " (xl/worksheets/sheet1.xml)";
     const std::string broken = "broken XML in workbook part: xl/worksheets/sheet1.xml";
@@ -373,6 +390,7 @@ TEST(Workbook, RefusesBrokenSheets) {
         // Bytes that are not UTF-8 would otherwise travel on into slips and replies.
         {"bytes that are not UTF-8", testing::sheet_xml("<row><c t=\"inlineStr\"><is><t>a\xff\xfe</t></is></c></row>"), broken},
         {"a cut-off character", testing::sheet_xml("<row><c t=\"str\"><v>\xc3</v></c></row>"), broken},
+        {"a tag with thousands of attributes", testing::sheet_xml("<row><c" + many_attributes(5000) + "><v>1</v></c></row>"), broken},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -393,6 +411,49 @@ TEST(Workbook, RefusesOversizedParts) {
     auto workbook = Workbook::open_memory(testing::build_zip(entries));
     ASSERT_TRUE(workbook.has_value()) << workbook.error();
     EXPECT_EQ(workbook->range(std::size_t{0}).error(), "workbook part too large: xl/worksheets/sheet1.xml");
+}
+
+// Input that is sound XML but would cost far more than its size to hold.
+TEST(Workbook, RefusesSheetsThatCostFarMoreThanTheirParts) {
+    // One long shared string given to many cells: each cell holds its own copy.
+    const std::string long_text(std::size_t{1} << 20, 'x');
+    std::string cells;
+    for (int i = 0; i < 300; ++i) cells += "<c t=\"s\"><v>0</v></c>";
+    const auto range = read_first_sheet(
+        testing::workbook_parts({{"S", testing::sheet_xml("<row>" + cells + "</row>")}}, sst("<si><t>" + long_text + "</t></si>")));
+    ASSERT_FALSE(range.has_value());
+    EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
+}
+
+// Shapes no real workbook has, each read as any other workbook is, without a cost that grows
+// with the square of its size.
+TEST(Workbook, ReadsHostileShapesLikeAnyOther) {
+    // Every row given from its last column to its first.
+    constexpr std::uint32_t max_columns = 16'384;
+    std::string sheet_data;
+    for (std::uint32_t r = 1; r <= 64; ++r) {
+        sheet_data += "<row r=\"" + std::to_string(r) + "\">";
+        for (std::uint32_t c = max_columns; c > 0; --c) sheet_data += "<c r=\"" + column_name(c - 1) + std::to_string(r) + "\"><v>" + std::to_string(c) + "</v></c>";
+        sheet_data += "</row>";
+    }
+    const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(sheet_data)}}));
+    ASSERT_TRUE(range.has_value()) << range.error();
+    ASSERT_EQ(range->rows.size(), 64u);
+    ASSERT_EQ(range->width(), max_columns);
+    EXPECT_EQ(range->rows[0][0], I(1));
+    EXPECT_EQ(range->rows[63][max_columns - 1], I(max_columns));
+
+    // Many sheets whose parts are named in another case than their entries.
+    std::vector<std::pair<std::string, std::string>> sheets;
+    for (int i = 0; i < 20'000; ++i) sheets.emplace_back("S" + std::to_string(i), testing::sheet_xml(""));
+    auto parts = testing::workbook_parts(sheets);
+    auto& relationships = parts["xl/_rels/workbook.xml.rels"];
+    for (auto at = relationships.find("worksheets/"); at != std::string::npos; at = relationships.find("worksheets/", at))
+        relationships.replace(at, 11, "WORKSHEETS/");
+    const auto workbook = Workbook::open_memory(testing::build_package(parts));
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    ASSERT_EQ(workbook->sheet_names().size(), sheets.size());
+    EXPECT_TRUE(workbook->range("S19999").has_value());
 }
 
 // Damaged input of every shape either reads or gives an error; the sanitizer build checks that
