@@ -39,6 +39,7 @@ std::string zip_failure(ZipError error, std::string_view part) {
         case ZipError::unsupported_method: return failure(WorkbookError::unsupported_compression, part);
         case ZipError::encrypted: return failure(WorkbookError::encrypted_part, part);
         case ZipError::corrupt_entry: return failure(WorkbookError::corrupt_part, part);
+        case ZipError::too_many_entries: return failure(WorkbookError::file_too_large);
     }
     return failure(WorkbookError::damaged_package);
 }

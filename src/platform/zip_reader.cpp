@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <lzma.h>
 #include <zip.h>
 #include <zstd.h>
@@ -105,6 +106,35 @@ std::expected<std::string, ZipError> decode_zstd(std::string_view in, std::size_
     return out;
 }
 
+std::uint64_t little_endian(const std::uint8_t* p, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+    return value;
+}
+
+// The entry count that the end records claim, or nullopt when they cannot be found (libzip then
+// says what is wrong).
+std::optional<std::uint64_t> claimed_entries(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t end_record = 22, locator = 20, end_record64 = 56;
+    if (bytes.size() < end_record) return std::nullopt;
+    // The end record is followed by a comment of at most 65535 bytes.
+    const std::size_t lowest = bytes.size() > end_record + 0xFFFF ? bytes.size() - end_record - 0xFFFF : 0;
+    for (std::size_t at = bytes.size() - end_record + 1; at-- > lowest;) {
+        const std::uint8_t* p = bytes.data() + at;
+        if (little_endian(p, 4) != 0x06054b50) continue;
+        const std::uint64_t count = little_endian(p + 10, 2);
+        if (count != 0xFFFF || at < locator) return count;
+        const std::uint8_t* l = p - locator;
+        if (little_endian(l, 4) != 0x07064b50) return count;
+        const std::uint64_t offset = little_endian(l + 8, 8);
+        if (bytes.size() < end_record64 || offset > bytes.size() - end_record64) return std::nullopt;
+        const std::uint8_t* z = bytes.data() + offset;
+        if (little_endian(z, 4) != 0x06064b50) return std::nullopt;
+        return little_endian(z + 32, 8);
+    }
+    return std::nullopt;
+}
+
 std::string fold_ascii(std::string_view name) {
     std::string out(name);
     for (char& c : out)
@@ -123,6 +153,7 @@ std::string_view zip_error_text(ZipError error) {
         case ZipError::unsupported_method: return "unsupported compression method";
         case ZipError::encrypted: return "encrypted archive entry";
         case ZipError::corrupt_entry: return "corrupt archive entry";
+        case ZipError::too_many_entries: return "too many archive entries";
     }
     return "ZIP error";
 }
@@ -138,6 +169,7 @@ ZipReader::~ZipReader() = default;
 std::expected<ZipReader, ZipError> ZipReader::open(std::vector<std::uint8_t> bytes) {
     // libzip takes zero bytes for a new, empty archive.
     if (bytes.empty()) return std::unexpected(ZipError::not_zip);
+    if (const auto count = claimed_entries(bytes); count && *count > max_entries) return std::unexpected(ZipError::too_many_entries);
     // The vector's heap block stays where it is when the vector is moved into the reader.
     zip_error_t error;
     zip_error_init(&error);

@@ -14,7 +14,7 @@ struct zip;
 
 namespace varduna::platform {
 
-enum class ZipError { not_zip, damaged, missing_entry, too_large, unsupported_method, encrypted, corrupt_entry };
+enum class ZipError { not_zip, damaged, missing_entry, too_large, unsupported_method, encrypted, corrupt_entry, too_many_entries };
 
 // Short texts of our own for each error kind.
 std::string_view zip_error_text(ZipError error);
@@ -22,6 +22,10 @@ std::string_view zip_error_text(ZipError error);
 // Entries larger than this (uncompressed) are refused; checked while decoding, never taken from
 // the headers.
 inline constexpr std::size_t default_entry_cap = std::size_t{256} << 20;
+
+// Archives that say they hold more entries than this are refused before their directory is read:
+// each entry costs a few hundred bytes of bookkeeping, and a workbook has a few dozen.
+inline constexpr std::uint64_t max_entries = 100'000;
 
 // Stored, deflate and bzip2 entries are decoded by libzip; XZ (95) and zstd (93) entries are read
 // raw and decoded here. Not safe for use from several threads at once.

@@ -116,6 +116,18 @@ TEST(ZipReader, DamagedEntriesAreRefused) {
     }
 }
 
+// Only the end records of an archive whose directory claims `count` entries.
+std::vector<std::uint8_t> end_records_claiming(std::uint64_t count) {
+    std::vector<std::uint8_t> out;
+    const auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4), put(count, 8), put(count, 8), put(0, 8), put(0, 8);
+    put(0x07064b50, 4), put(0, 4), put(0, 8), put(1, 4);
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xFFFF, 2), put(0xFFFF, 2), put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(0, 2);
+    return out;
+}
+
 TEST(ZipReader, RefusesWhatIsNotAnArchive) {
     const auto good = testing::build_zip({testing::stored("a.xml", "<a/>"), testing::stored("b.xml", "<b/>")});
     struct Case {
@@ -127,6 +139,9 @@ TEST(ZipReader, RefusesWhatIsNotAnArchive) {
         {"text", {'h', 'e', 'l', 'l', 'o'}, ZipError::not_zip},
         {"cut before the directory", {good.begin(), good.begin() + static_cast<long>(good.size() / 2)}, ZipError::damaged},
         {"cut inside the end record", {good.begin(), good.end() - 5}, ZipError::damaged},
+        // Refused before libzip sets aside room for every entry the directory claims.
+        {"a directory of millions of entries", end_records_claiming(5'000'000), ZipError::too_many_entries},
+        {"a directory of a few entries that are not there", end_records_claiming(3), ZipError::damaged},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.label);
