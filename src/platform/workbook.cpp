@@ -344,6 +344,7 @@ const std::string* Workbook::Impl::load_styles() const {
     std::vector<std::pair<std::uint32_t, bool>> custom;  // numFmtId, is a date format
     std::vector<std::uint32_t> format_ids;            // numFmtId of each cellXfs entry
     std::size_t cell_xfs_depth = 0;
+    std::size_t num_fmts_depth = 0;
     std::string code;
     for (;;) {
         const auto event = scanner.next();
@@ -353,8 +354,12 @@ const std::string* Workbook::Impl::load_styles() const {
         }
         if (event == xml::Event::done) break;
         if (event == xml::Event::end && cell_xfs_depth != 0 && scanner.depth() < cell_xfs_depth) cell_xfs_depth = 0;
+        if (event == xml::Event::end && num_fmts_depth != 0 && scanner.depth() < num_fmts_depth) num_fmts_depth = 0;
         if (event != xml::Event::start) continue;
-        if (scanner.name() == "numFmt") {
+        if (scanner.name() == "numFmts") {
+            num_fmts_depth = scanner.depth();
+        } else if (scanner.name() == "numFmt" && num_fmts_depth != 0 && scanner.depth() == num_fmts_depth + 1) {
+            // Only the list of number formats: a conditional format (dxf) carries one of its own.
             code.clear();
             const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
             if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));

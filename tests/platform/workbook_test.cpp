@@ -234,7 +234,7 @@ TEST(Workbook, TellsIntegersFromDecimals) {
 
 TEST(Workbook, NumbersWithDateFormatsAreSerials) {
     // cellStyleXfs come first and must not be taken for cellXfs; built-in 22 is redefined as a
-    // number format.
+    // number format; the number format of a conditional format (dxf) is no cell's format.
     const std::string styles = "<styleSheet xmlns=\"" + sheet_ns + "\">" +
                                R"(<numFmts count="6"><numFmt numFmtId="164" formatCode="dd.mm.yyyy"/>)"
                                R"(<numFmt numFmtId="165" formatCode="#,##0.00 &quot;d&quot;"/><numFmt numFmtId="166" formatCode="[h]:mm"/>)"
@@ -242,7 +242,8 @@ TEST(Workbook, NumbersWithDateFormatsAreSerials) {
                                R"(<cellStyleXfs count="2"><xf numFmtId="14"/><xf numFmtId="14"/></cellStyleXfs>)"
                                R"(<cellXfs count="9"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/>)"
                                R"(<xf numFmtId="166"/><xf numFmtId="167"/><xf numFmtId="47"/><xf numFmtId="2"/><xf numFmtId="168"/><xf numFmtId="22"/></cellXfs>)"
-                               R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>)";
+                               R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+                               R"(<dxfs count="1"><dxf><numFmt numFmtId="164" formatCode="0.00"/></dxf></dxfs></styleSheet>)";
     std::string row = R"(<row r="1">)";
     for (int s = 0; s <= 10; ++s) row += "<c s=\"" + std::to_string(s) + "\"><v>45678</v></c>";
     const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(row + "</row>")}}, {}, styles));
