@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/debug_quoted.hpp"
 #include "platform/numbers.hpp"
 #include "platform/text.hpp"
 #include "platform/workbook.hpp"
@@ -44,15 +45,6 @@ bool all_empty(const Row& row) {
         if (cell.kind != platform::CellKind::empty) return false;
     }
     return true;
-}
-
-std::string quoted_text(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + '"';
 }
 
 void count_order_row(ProductionFileSummary& summary, const Row& row, const std::optional<uretim::ProductMap>& products,
@@ -147,11 +139,11 @@ std::string raw_cell(const platform::Cell& cell) {
         case CellKind::empty: return "Empty";
         case CellKind::integer: return "Int(" + std::to_string(cell.integer) + ")";
         case CellKind::decimal: return "Float(" + platform::format_shortest(cell.number) + ")";
-        case CellKind::text: return "String(" + quoted_text(cell.text) + ")";
+        case CellKind::text: return "String(" + platform::debug_quoted(cell.text) + ")";
         case CellKind::boolean: return cell.boolean ? "Bool(true)" : "Bool(false)";
         case CellKind::date_time_serial: return "DateTime(" + platform::format_shortest(cell.number) + ")";
-        case CellKind::date_time_text: return "DateTimeIso(" + quoted_text(cell.text) + ")";
-        case CellKind::duration_text: return "DurationIso(" + quoted_text(cell.text) + ")";
+        case CellKind::date_time_text: return "DateTimeIso(" + platform::debug_quoted(cell.text) + ")";
+        case CellKind::duration_text: return "DurationIso(" + platform::debug_quoted(cell.text) + ")";
         case CellKind::error: return "Error(" + std::string(platform::error_text(cell.error)) + ")";
     }
     return "Empty";

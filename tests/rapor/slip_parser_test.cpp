@@ -188,6 +188,21 @@ TEST(SlipParser, CuttingSheetSums) {
               "[CAK] toplam paket_sayisi=2\n");
 }
 
+// The row line stays one line whatever the package cell holds.
+TEST(SlipParser, RawCellIsOneLineDebugForm) {
+    using platform::Cell;
+    const std::pair<Cell, std::string> cases[] = {
+        {Cell::make_text("2"), "String(\"2\")"},
+        {Cell::make_text("a\"b\\"), "String(\"a\\\"b\\\\\")"},
+        {Cell::make_text("2\n3\t"), "String(\"2\\n3\\t\")"},
+        {Cell::make_integer(7), "Int(7)"},
+        {Cell::make_decimal(2.5), "Float(2.5)"},
+        {Cell::make_boolean(true), "Bool(true)"},
+        {Cell::make_empty(), "Empty"},
+    };
+    for (const auto& [cell, raw] : cases) EXPECT_EQ(raw_cell(cell), raw) << raw;
+}
+
 TEST(SlipParser, Failures) {
     fixtures::TempFolder folder;
     const auto no_cak = folder.file("no_cak.xlsx");
