@@ -42,9 +42,13 @@ std::string fallback_pdf_path(std::string_view picture_path) {
     return pdf;
 }
 
+// Word is closed in the finally block, so a failure after it started (copying, saving, exporting)
+// leaves no hidden Word behind holding the document open.
 std::string label_preview_script(std::string_view document_path, std::string_view picture_path) {
     const std::string picture = single_quoted(picture_path);
     return "$ErrorActionPreference = 'Stop'\n"
+           "$word = $null\n"
+           "$document = $null\n"
            "try {\n"
            "    Add-Type -AssemblyName System.Drawing\n"
            "    Add-Type -AssemblyName System.Windows.Forms\n"
@@ -66,12 +70,17 @@ std::string label_preview_script(std::string_view document_path, std::string_vie
            "        $bitmap.Save(" + picture + ", [System.Drawing.Imaging.ImageFormat]::Png)\n"
            "        $bitmap.Dispose()\n"
            "    }\n"
-           "    $document.Close()\n"
-           "    $word.Quit()\n"
-           "    [void][System.Runtime.InteropServices.Marshal]::ReleaseComObject($word)\n"
            "} catch {\n"
            "    [Console]::Error.WriteLine($_.Exception.Message)\n"
            "    exit 1\n"
+           "} finally {\n"
+           "    if ($null -ne $document) {\n"
+           "        try { $document.Close(0) } catch {}\n"
+           "    }\n"
+           "    if ($null -ne $word) {\n"
+           "        try { $word.Quit() } catch {}\n"
+           "        [void][System.Runtime.InteropServices.Marshal]::ReleaseComObject($word)\n"
+           "    }\n"
            "}\n";
 }
 

@@ -1,5 +1,9 @@
 #include "sevk/label_preview.hpp"
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "fakes/bridge_call.hpp"
@@ -56,6 +60,60 @@ TEST(LabelPreviewScript, RendersTheFirstPageOrFallsBackToAWhitePicture) {
                              "$bitmap.Save('C:\\b\\A.png'", "$word.Quit()", "exit 1"}) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
     }
+}
+
+// The top-level blocks of a script, by the word before their opening brace ("try", "catch",
+// "finally"), each with its body; braces inside single-quoted strings do not count.
+std::vector<std::pair<std::string, std::string>> top_level_blocks(std::string_view script) {
+    std::vector<std::pair<std::string, std::string>> blocks;
+    int depth = 0;
+    std::size_t body_start = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script[i] == '\'') {
+            i = test::read_single_quoted(script, i)->second - 1;
+        } else if (script[i] == '{' && depth++ == 0) {
+            const std::string_view before = script.substr(0, i);
+            const std::size_t end = before.find_last_not_of(' ');
+            const std::size_t start = before.find_last_of(" \n}", end) + 1;
+            blocks.emplace_back(std::string(before.substr(start, end + 1 - start)), "");
+            body_start = i + 1;
+        } else if (script[i] == '}' && --depth == 0) {
+            blocks.back().second = std::string(script.substr(body_start, i - body_start));
+        }
+    }
+    return blocks;
+}
+
+TEST(LabelPreviewScript, WordIsClosedAndQuitWhateverFailsAfterItStarts) {
+    const std::string script = label_preview_script("C:\\b\\{A}.docx", "C:\\b\\{A}.png");
+    const auto blocks = top_level_blocks(script);
+    ASSERT_EQ(blocks.size(), 3u) << script;
+    const auto& [try_word, try_body] = blocks[0];
+    const auto& [catch_word, catch_body] = blocks[1];
+    const auto& [finally_word, cleanup] = blocks[2];
+    EXPECT_EQ(try_word, "try");
+    EXPECT_EQ(catch_word, "catch");
+    EXPECT_EQ(finally_word, "finally");
+    EXPECT_TRUE(script.ends_with("}\n")) << "nothing may run after the cleanup";
+    // Word starts inside the try block and every step after it (copying, saving, exporting) is
+    // in there too; none of them closes Word itself, the finally block does it on every way out,
+    // including the catch block's exit.
+    const std::size_t word_starts = try_body.find("$word = New-Object -ComObject Word.Application");
+    ASSERT_NE(word_starts, std::string::npos);
+    for (const char* step : {"CopyAsPicture()", "$image.Save(", "ExportAsFixedFormat(", "$bitmap.Save("}) {
+        EXPECT_GT(try_body.find(step), word_starts) << step;
+    }
+    EXPECT_EQ(try_body.find(".Close("), std::string::npos);
+    EXPECT_EQ(try_body.find(".Quit("), std::string::npos);
+    EXPECT_NE(catch_body.find("exit 1"), std::string::npos);
+    EXPECT_LT(script.find("$word = $null"), script.find("try {"));
+    EXPECT_LT(script.find("$document = $null"), script.find("try {"));
+    for (const char* part : {"if ($null -ne $document) {", "try { $document.Close(0) } catch {}", "if ($null -ne $word) {",
+                             "try { $word.Quit() } catch {}",
+                             "[void][System.Runtime.InteropServices.Marshal]::ReleaseComObject($word)"}) {
+        EXPECT_NE(cleanup.find(part), std::string::npos) << part;
+    }
+    EXPECT_LT(cleanup.find("$document.Close(0)"), cleanup.find("$word.Quit()"));
 }
 
 TEST(BarkodOnizleCmd, AFolderPreviewsItsDocumentIntoAPictureBesideIt) {
