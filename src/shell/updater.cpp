@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shell/shell_core.hpp"
+#include "shell/updater_failure.hpp"
 #include "shell/updater_signature.hpp"
 
 namespace varduna::shell {
@@ -68,7 +69,10 @@ public:
     void download(Responder respond, bool then_install) {
         queue_.post([this, respond, then_install](std::stop_token stop) {
             auto offer = current_offer();
-            if (!offer) return answer(respond, reject("no update to download: check for one first"));
+            if (!offer) {
+                return answer(respond, reject(updater_failure("İndirilecek güncelleme yok; önce güncellemeleri denetleyin",
+                                                              "no update to download: check for one first")));
+            }
             auto package = updater_.download(*offer, [this](const DownloadEvent& event) { emit(event); }, stop);
             if (!package) return answer(respond, reject(package.error()));
             if (!then_install) {
@@ -90,7 +94,10 @@ public:
                 package = std::move(package_);
                 package_.reset();
             }
-            if (!offer || !package) return answer(respond, reject("no downloaded update to install"));
+            if (!offer || !package) {
+                return answer(respond, reject(updater_failure("Kurulacak indirilmiş güncelleme yok",
+                                                              "no downloaded update to install")));
+            }
             finish_install(respond, *offer, *package);
         });
     }
@@ -149,7 +156,10 @@ std::expected<std::optional<UpdateManifest>, std::string> Updater::check(std::st
         if (manifest->version > current_) return std::optional<UpdateManifest>(std::move(*manifest));
         return std::optional<UpdateManifest>{};
     }
-    return std::unexpected(failures.empty() ? std::string("no update endpoint is configured") : failures);
+    if (failures.empty()) {
+        return std::unexpected(updater_failure("Güncelleme adresi ayarlanmamış", "no update endpoint is configured"));
+    }
+    return std::unexpected(failures);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> Updater::download(
@@ -185,7 +195,11 @@ std::expected<std::vector<std::uint8_t>, std::string> Updater::download(
 
 std::expected<AfterInstall, std::string> Updater::install(const UpdateManifest& offer,
                                                           const std::vector<std::uint8_t>& verified_package) const {
-    return options_.installer(InstallRequest{verified_package, offer.version_text, offer.url, settings_.install_mode});
+    const auto check_signature = [this, &offer](std::span<const std::uint8_t> package) {
+        return verify_package_signature(package, offer.signature, settings_);
+    };
+    return options_.installer(
+        InstallRequest{verified_package, offer.version_text, offer.url, settings_.install_mode, check_signature});
 }
 
 Json offer_json(const UpdateManifest& offer, const SemanticVersion& current) {

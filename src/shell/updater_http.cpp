@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "shell/updater_failure.hpp"
+
 namespace varduna::shell {
 namespace {
 
@@ -46,25 +48,84 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->stop.stop_requested() ? 1 : 0;
 }
 
-bool loopback_http(const std::string& url) {
-    return url.starts_with("http://127.0.0.1:") || url.starts_with("http://127.0.0.1/");
-}
-
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string url_part(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return {};
+    std::string out(text);
+    curl_free(text);
+    return out;
+}
+
+// Plain http to 127.0.0.1, judged by the scheme and host that curl itself reads from the address,
+// so a user name in front of another host ("http://127.0.0.1:1@localhost/") does not pass.
+bool loopback_http(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    return url_part(parsed.get(), CURLUPART_SCHEME) == "http" && url_part(parsed.get(), CURLUPART_HOST) == "127.0.0.1";
+}
+
 }  // namespace
+
+std::string_view transfer_failure_sentence(CURLcode result) {
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "Sunucu bulunamadı; internet bağlantısını denetleyin";
+    case CURLE_COULDNT_CONNECT:
+        return "Sunucuya bağlanılamadı; internet bağlantısını denetleyin";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return "Sunucuyla bağlantı yarıda kesildi";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "Sunucu zamanında yanıt vermedi";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_USE_SSL_FAILED:
+        return "Sunucuyla güvenli bağlantı (TLS) kurulamadı";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return "Sunucunun sertifikası doğrulanamadı";
+    case CURLE_FILESIZE_EXCEEDED:
+        return "Sunucunun yanıtı izin verilen boyuttan büyük";
+    case CURLE_ABORTED_BY_CALLBACK:
+        return "İndirme durduruldu";
+    case CURLE_HTTP_RETURNED_ERROR:
+        return "Sunucu isteği hatayla yanıtladı";
+    case CURLE_URL_MALFORMAT:
+        return "Güncelleme adresi geçersiz";
+    default:
+        return "İndirme başarısız oldu";
+    }
+}
 
 std::expected<std::vector<std::uint8_t>, std::string> fetch_url(const std::string& url, const FetchOptions& options,
                                                                 const FetchProgress& progress, std::stop_token stop) {
     const bool loopback = options.allow_loopback_http && loopback_http(url);
-    if (!url.starts_with("https://") && !loopback) return std::unexpected("refusing a non-HTTPS address: " + url);
+    if (!url.starts_with("https://") && !loopback) {
+        return std::unexpected(updater_failure("Güncelleme adresi HTTPS değil", "refusing a non-HTTPS address: " + url));
+    }
 
     static std::once_flag global_init;
     std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return std::unexpected("the download library cannot start");
+    if (!curl) return std::unexpected(updater_failure("İndirme başlatılamadı", "the download library cannot start"));
 
     Transfer transfer{curl.get(), &options, &progress, std::move(stop), {}, false, false};
     CURL* c = curl.get();
@@ -92,14 +153,20 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch_url(const std::strin
 
     const CURLcode result = curl_easy_perform(c);
     if (transfer.too_large || result == CURLE_FILESIZE_EXCEEDED) {
-        return std::unexpected("the answer of " + url + " is larger than " + std::to_string(options.max_bytes) + " bytes");
+        return std::unexpected(updater_failure(transfer_failure_sentence(CURLE_FILESIZE_EXCEEDED),
+                                               "the answer of " + url + " is larger than " +
+                                                   std::to_string(options.max_bytes) + " bytes"));
     }
-    if (result == CURLE_ABORTED_BY_CALLBACK) return std::unexpected("the download was stopped");
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        return std::unexpected(updater_failure(transfer_failure_sentence(result), "the download was stopped"));
+    }
     if (result != CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        if (result == CURLE_HTTP_RETURNED_ERROR) return std::unexpected(url + " answered with status " + std::to_string(status));
-        return std::unexpected("cannot download " + url + ": " + curl_easy_strerror(result));
+        const std::string detail = result == CURLE_HTTP_RETURNED_ERROR
+                                       ? url + " answered with status " + std::to_string(status)
+                                       : "cannot download " + url + ": " + curl_easy_strerror(result);
+        return std::unexpected(updater_failure(transfer_failure_sentence(result), detail));
     }
     if (transfer.progress->on_start && !transfer.started) transfer.progress->on_start(0);  // an empty answer
     return std::move(transfer.body);

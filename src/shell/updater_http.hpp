@@ -9,7 +9,10 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <curl/curl.h>
 
 namespace varduna::shell {
 
@@ -28,6 +31,11 @@ struct FetchProgress {
     std::function<void(std::size_t chunk)> on_chunk;
 };
 
+// What the user is told, in Turkish, for a transfer that ended with this result; the failure text
+// adds curl's own description after it.
+std::string_view transfer_failure_sentence(CURLcode result);
+
+// The body of the answer, or a failure text (updater_failure.hpp).
 std::expected<std::vector<std::uint8_t>, std::string> fetch_url(const std::string& url, const FetchOptions& options,
                                                                 const FetchProgress& progress = {},
                                                                 std::stop_token stop = {});

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/updater_failure.hpp"
+
 namespace varduna::shell {
 namespace {
 
@@ -116,24 +118,30 @@ std::string platform_key() {
 }
 
 std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_view json, std::string_view platform) {
+    const auto malformed = [](const std::string& detail) {
+        return std::unexpected(updater_failure("Sunucudaki güncelleme bilgisi bozuk", detail));
+    };
     const auto root = nlohmann::json::parse(json, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return std::unexpected("the update manifest is not a JSON object");
+    if (root.is_discarded() || !root.is_object()) return malformed("the update manifest is not a JSON object");
     const auto version_text = optional_text(root, "version");
-    if (!version_text) return std::unexpected("the update manifest has no \"version\"");
+    if (!version_text) return malformed("the update manifest has no \"version\"");
     auto version = parse_semantic_version(*version_text);
-    if (!version) return std::unexpected("the update manifest has an " + version.error());
+    if (!version) return malformed("the update manifest has an " + version.error());
 
     const auto platforms = root.find("platforms");
-    if (platforms == root.end() || !platforms->is_object()) return std::unexpected("the update manifest has no \"platforms\"");
+    if (platforms == root.end() || !platforms->is_object()) return malformed("the update manifest has no \"platforms\"");
     const auto entry = platforms->find(std::string(platform));
     if (entry == platforms->end() || !entry->is_object()) {
-        return std::unexpected("the update manifest offers nothing for the platform " + std::string(platform));
+        return std::unexpected(updater_failure("Bu sistem için güncelleme yayımlanmamış",
+                                               "the update manifest offers nothing for the platform " +
+                                                   std::string(platform)));
     }
     auto url = optional_text(*entry, "url");
     auto signature = optional_text(*entry, "signature");
-    if (!url || url->empty() || !signature || signature->empty()) {
-        return std::unexpected("the update manifest's entry for " + std::string(platform) + " needs \"url\" and \"signature\"");
-    }
+    const std::string incomplete =
+        "the update manifest's entry for " + std::string(platform) + " needs \"url\" and \"signature\"";
+    if (!signature || signature->empty()) return std::unexpected(updater_failure("Güncellemenin imzası yok", incomplete));
+    if (!url || url->empty()) return malformed(incomplete);
     std::string shown = *version_text;
     if (shown.starts_with('v')) shown.erase(0, 1);
     return UpdateManifest{std::move(*version), std::move(shown), optional_text(root, "notes"),

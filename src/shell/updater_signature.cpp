@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include "shell/updater_failure.hpp"
+
 namespace varduna::shell {
 namespace {
 
@@ -30,8 +32,10 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 std::expected<void, std::string> verify_package_signature(std::span<const std::uint8_t> package,
                                                           std::string_view signature_base64,
                                                           const UpdaterSettings& key) {
-    const std::string malformed = "the update signature is malformed";
-    if (sodium_init() < 0) return std::unexpected("the signature library cannot start");
+    const std::string malformed = updater_failure("Güncellemenin imzası bozuk", "the update signature is malformed");
+    if (sodium_init() < 0) {
+        return std::unexpected(updater_failure("İmza denetimi başlatılamadı", "the signature library cannot start"));
+    }
 
     const auto file = base64_decode(signature_base64);
     if (!file) return std::unexpected(malformed);
@@ -48,9 +52,13 @@ std::expected<void, std::string> verify_package_signature(std::span<const std::u
     }
     const bool prehashed = (*signature)[0] == 'E' && (*signature)[1] == 'D';
     const bool plain = (*signature)[0] == 'E' && (*signature)[1] == 'd';
-    if (!prehashed && !plain) return std::unexpected("the update signature uses an unknown algorithm");
+    if (!prehashed && !plain) {
+        return std::unexpected(
+            updater_failure("Güncellemenin imzası geçersiz", "the update signature uses an unknown algorithm"));
+    }
     if (!std::equal(key.key_id.begin(), key.key_id.end(), signature->begin() + 2)) {
-        return std::unexpected("the update was signed with another key than the configured one");
+        return std::unexpected(updater_failure("Güncelleme tanınmayan bir anahtarla imzalanmış",
+                                               "the update was signed with another key than the configured one"));
     }
     const unsigned char* signature_bytes = signature->data() + 10;
 
@@ -62,14 +70,18 @@ std::expected<void, std::string> verify_package_signature(std::span<const std::u
     } else {
         verified = crypto_sign_verify_detached(signature_bytes, package.data(), package.size(), key.public_key.data());
     }
-    if (verified != 0) return std::unexpected("the update package does not match its signature");
+    if (verified != 0) {
+        return std::unexpected(updater_failure("İndirilen güncelleme imzasıyla uyuşmuyor",
+                                               "the update package does not match its signature"));
+    }
 
     // The trusted comment is signed together with the signature, so neither can be swapped.
     const std::string_view comment = lines[2].substr(trusted_prefix.size());
     std::vector<unsigned char> global(signature_bytes, signature_bytes + crypto_sign_BYTES);
     global.insert(global.end(), comment.begin(), comment.end());
     if (crypto_sign_verify_detached(global_signature->data(), global.data(), global.size(), key.public_key.data()) != 0) {
-        return std::unexpected("the update signature's trusted comment does not match");
+        return std::unexpected(updater_failure("Güncellemenin imzası geçersiz",
+                                               "the update signature's trusted comment does not match"));
     }
     return {};
 }

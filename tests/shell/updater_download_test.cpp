@@ -89,23 +89,95 @@ TEST(UpdaterCheck, FailsWithTheCause) {
         return Updater(settings, {0, 3, 2, {}}, std::move(options)).check();
     };
 
+    // Each failure is a Turkish sentence for the office, then the technical detail for support.
     EXPECT_EQ(check_at(site.server.url("/missing.json")).error(),
-              site.server.url("/missing.json") + " answered with status 404");
+              "Sunucu isteği hatayla yanıtladı (" + site.server.url("/missing.json") + " answered with status 404)");
 
     site.server.set("/big.json", Answer{200, std::string(2 << 20, ' ')});
     EXPECT_EQ(check_at(site.server.url("/big.json")).error(),
-              "the answer of " + site.server.url("/big.json") + " is larger than 1048576 bytes");
+              "Sunucunun yanıtı izin verilen boyuttan büyük (the answer of " + site.server.url("/big.json") +
+                  " is larger than 1048576 bytes)");
     site.server.set("/big-chunked.json", Answer{200, std::string(2 << 20, ' '), true});
-    EXPECT_TRUE(check_at(site.server.url("/big-chunked.json")).error().starts_with("the answer of "));
+    EXPECT_TRUE(check_at(site.server.url("/big-chunked.json"))
+                    .error()
+                    .starts_with("Sunucunun yanıtı izin verilen boyuttan büyük (the answer of "));
+
+    site.server.set("/broken.json", Answer{200, "<html>"});
+    EXPECT_EQ(check_at(site.server.url("/broken.json")).error(),
+              "Sunucudaki güncelleme bilgisi bozuk (the update manifest is not a JSON object)");
 
     // Without the test switch plain http is refused before any request is made, loopback or not.
     const int before = site.server.requests();
     EXPECT_EQ(check_at(site.server.url("/varduna-updates/latest.json"), UpdaterOptions{}).error(),
-              "refusing a non-HTTPS address: " + site.server.url("/varduna-updates/latest.json"));
-    EXPECT_EQ(check_at("http://example.com/latest.json").error(), "refusing a non-HTTPS address: http://example.com/latest.json");
+              "Güncelleme adresi HTTPS değil (refusing a non-HTTPS address: " +
+                  site.server.url("/varduna-updates/latest.json") + ")");
+    EXPECT_EQ(check_at("http://example.com/latest.json").error(),
+              "Güncelleme adresi HTTPS değil (refusing a non-HTTPS address: http://example.com/latest.json)");
     EXPECT_EQ(site.server.requests(), before);
 
-    EXPECT_TRUE(check_at("http://127.0.0.1:1/latest.json").error().starts_with("cannot download http://127.0.0.1:1/latest.json: "));
+    EXPECT_EQ(check_at("http://127.0.0.1:1/latest.json").error(),
+              "Sunucuya bağlanılamadı; internet bağlantısını denetleyin (cannot download http://127.0.0.1:1/latest.json: "
+              "Couldn't connect to server)");
+
+    settings.endpoints = {};
+    EXPECT_EQ(Updater(settings, {0, 3, 2, {}}, UpdateSite::test_options()).check().error(),
+              "Güncelleme adresi ayarlanmamış (no update endpoint is configured)");
+}
+
+TEST(UpdaterFetch, TellsTheCauseOfAFailedTransferInTurkish) {
+    const struct {
+        CURLcode result;
+        const char* sentence;
+    } cases[] = {
+        {CURLE_COULDNT_RESOLVE_HOST, "Sunucu bulunamadı; internet bağlantısını denetleyin"},
+        {CURLE_COULDNT_CONNECT, "Sunucuya bağlanılamadı; internet bağlantısını denetleyin"},
+        {CURLE_RECV_ERROR, "Sunucuyla bağlantı yarıda kesildi"},
+        {CURLE_PARTIAL_FILE, "Sunucuyla bağlantı yarıda kesildi"},
+        {CURLE_OPERATION_TIMEDOUT, "Sunucu zamanında yanıt vermedi"},
+        {CURLE_SSL_CONNECT_ERROR, "Sunucuyla güvenli bağlantı (TLS) kurulamadı"},
+        {CURLE_PEER_FAILED_VERIFICATION, "Sunucunun sertifikası doğrulanamadı"},
+        {CURLE_SSL_CACERT_BADFILE, "Sunucunun sertifikası doğrulanamadı"},
+        {CURLE_FILESIZE_EXCEEDED, "Sunucunun yanıtı izin verilen boyuttan büyük"},
+        {CURLE_HTTP_RETURNED_ERROR, "Sunucu isteği hatayla yanıtladı"},
+        {CURLE_ABORTED_BY_CALLBACK, "İndirme durduruldu"},
+        {CURLE_URL_MALFORMAT, "Güncelleme adresi geçersiz"},
+        {CURLE_TOO_MANY_REDIRECTS, "İndirme başarısız oldu"},
+        {CURLE_UNSUPPORTED_PROTOCOL, "İndirme başarısız oldu"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(transfer_failure_sentence(c.result), c.sentence) << curl_easy_strerror(c.result);
+}
+
+// The test switch lets plain http reach 127.0.0.1 only: the host is the one curl connects to,
+// whatever stands before it as a user name.
+TEST(UpdaterFetch, TheLoopbackSwitchGoesByTheHostCurlConnectsTo) {
+    LoopbackServer server;
+    server.set("/x", Answer{200, "answer"});
+    const std::string port = std::to_string(server.port());
+    FetchOptions options{.max_bytes = 1000, .total_timeout_seconds = 10, .allow_loopback_http = true};
+    const struct {
+        std::string url;
+        bool allowed;
+    } cases[] = {
+        {"http://127.0.0.1:" + port + "/x", true},
+        {"http://user@127.0.0.1:" + port + "/x", true},
+        {"http://127.0.0.1:1@localhost:" + port + "/x", false},
+        {"http://127.0.0.1@localhost:" + port + "/x", false},
+        {"http://127.0.0.1:" + port + "@localhost:" + port + "/x", false},
+        {"http://localhost:" + port + "/x", false},
+        {"http://127.0.0.1.localhost:" + port + "/x", false},
+        {"ftp://127.0.0.1:" + port + "/x", false},
+    };
+    for (const auto& c : cases) {
+        const int before = server.requests();
+        const auto body = fetch_url(c.url, options);
+        if (c.allowed) {
+            EXPECT_TRUE(body && *body == bytes_of("answer")) << c.url << (body ? "" : ": " + body.error());
+        } else {
+            EXPECT_EQ(body ? std::string("an answer") : body.error(),
+                      "Güncelleme adresi HTTPS değil (refusing a non-HTTPS address: " + c.url + ")");
+            EXPECT_EQ(server.requests(), before) << c.url << " reached the server";
+        }
+    }
 }
 
 std::vector<DownloadEvent> download_events(const UpdateSite& site, std::expected<std::vector<std::uint8_t>, std::string>& result) {
@@ -146,7 +218,7 @@ TEST(UpdaterDownload, RefusesATamperedOrOversizedPackage) {
     std::expected<std::vector<std::uint8_t>, std::string> result;
     download_events(site, result);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "the update package does not match its signature");
+    EXPECT_EQ(result.error(), "İndirilen güncelleme imzasıyla uyuşmuyor (the update package does not match its signature)");
 
     UpdaterOptions small = UpdateSite::test_options();
     small.package_fetch.max_bytes = 1000;
@@ -154,7 +226,8 @@ TEST(UpdaterDownload, RefusesATamperedOrOversizedPackage) {
     const auto offer = updater.check();
     ASSERT_TRUE(offer && *offer);
     EXPECT_EQ(updater.download(**offer, [](const DownloadEvent&) {}).error(),
-              "the answer of " + site.server.url("/pkg/setup.exe") + " is larger than 1000 bytes");
+              "Sunucunun yanıtı izin verilen boyuttan büyük (the answer of " + site.server.url("/pkg/setup.exe") +
+                  " is larger than 1000 bytes)");
 }
 
 // A desktop whose main thread is the test: tasks handed over from the worker wait until pumped.
@@ -212,6 +285,9 @@ struct Installed {
     std::vector<std::uint8_t> package;
     std::string version, mode;
     int calls = 0;
+    // What the request's signature check says of the package, and of one changed byte of it.
+    bool accepts_package = false;
+    std::string on_changed_byte;
 };
 
 UpdaterOptions recording(Installed& installed, AfterInstall after = AfterInstall::keep_running) {
@@ -221,6 +297,10 @@ UpdaterOptions recording(Installed& installed, AfterInstall after = AfterInstall
         installed.package.assign(request.package.begin(), request.package.end());
         installed.version = request.version;
         installed.mode = request.install_mode;
+        installed.accepts_package = request.check_signature(request.package).has_value();
+        auto changed = installed.package;
+        changed.front() ^= 1;
+        installed.on_changed_byte = request.check_signature(changed).error();
         return after;
     };
     return options;
@@ -243,6 +323,10 @@ TEST(UpdaterPlugin, ChecksDownloadsWithEventsAndInstallsTheVerifiedPackage) {
     EXPECT_EQ(installed.package, bytes_of(app.site.package));
     EXPECT_EQ(installed.version, "0.3.3");
     EXPECT_EQ(installed.mode, "passive");
+    // The installer can check the package it saved against the offer's signature once more.
+    EXPECT_TRUE(installed.accepts_package);
+    EXPECT_EQ(installed.on_changed_byte,
+              "İndirilen güncelleme imzasıyla uyuşmuyor (the update package does not match its signature)");
 
     const auto& events = app.host.page_events;
     ASSERT_GE(events.size(), 3u);
@@ -260,8 +344,10 @@ TEST(UpdaterPlugin, ChecksDownloadsWithEventsAndInstallsTheVerifiedPackage) {
 TEST(UpdaterPlugin, DownloadThenInstallAndTheExitAWindowsInstallerNeeds) {
     Installed installed;
     PluginFixture app(recording(installed, AfterInstall::exit_now));
-    EXPECT_EQ(app.call("plugin:updater|install").value, "no downloaded update to install");
-    EXPECT_EQ(app.call("plugin:updater|download").value, "no update to download: check for one first");
+    EXPECT_EQ(app.call("plugin:updater|install").value,
+              "Kurulacak indirilmiş güncelleme yok (no downloaded update to install)");
+    EXPECT_EQ(app.call("plugin:updater|download").value,
+              "İndirilecek güncelleme yok; önce güncellemeleri denetleyin (no update to download: check for one first)");
     ASSERT_TRUE(app.call("plugin:updater|check").resolved);
     ASSERT_TRUE(app.call("plugin:updater|download").resolved);
     EXPECT_EQ(installed.calls, 0);
@@ -269,7 +355,8 @@ TEST(UpdaterPlugin, DownloadThenInstallAndTheExitAWindowsInstallerNeeds) {
     EXPECT_EQ(installed.package, bytes_of(app.site.package));
     ASSERT_TRUE(app.host.pump_until([&] { return !app.host.calls.empty(); }));
     EXPECT_EQ(app.host.calls, std::vector<std::string>{"exit 0"});
-    EXPECT_EQ(app.call("plugin:updater|install").value, "no downloaded update to install");  // used up
+    EXPECT_EQ(app.call("plugin:updater|install").value,
+              "Kurulacak indirilmiş güncelleme yok (no downloaded update to install)");  // used up
 }
 
 TEST(UpdaterPlugin, NothingUnverifiedReachesTheInstaller) {
@@ -279,9 +366,10 @@ TEST(UpdaterPlugin, NothingUnverifiedReachesTheInstaller) {
     ASSERT_TRUE(app.call("plugin:updater|check").resolved);
     const Reply done = app.call("plugin:updater|download_and_install");
     EXPECT_FALSE(done.resolved);
-    EXPECT_EQ(done.value, "the update package does not match its signature");
+    EXPECT_EQ(done.value, "İndirilen güncelleme imzasıyla uyuşmuyor (the update package does not match its signature)");
     EXPECT_FALSE(app.call("plugin:updater|download").resolved);
-    EXPECT_EQ(app.call("plugin:updater|install").value, "no downloaded update to install");
+    EXPECT_EQ(app.call("plugin:updater|install").value,
+              "Kurulacak indirilmiş güncelleme yok (no downloaded update to install)");
     EXPECT_EQ(installed.calls, 0);
 }
 
@@ -294,8 +382,9 @@ TEST(UpdaterPlugin, CurrentProgramGetsNullAndThisPlatformCannotInstall) {
     EXPECT_EQ(current.value, nullptr);
 
     const auto package = bytes_of("x");
-    EXPECT_EQ(install_update({package, "0.3.3", "https://h/setup.exe", "passive"}).error(),
-              "installing an update needs Windows");
+    const auto accept = [](std::span<const std::uint8_t>) -> std::expected<void, std::string> { return {}; };
+    EXPECT_EQ(install_update({package, "0.3.3", "https://h/setup.exe", "passive", accept}).error(),
+              "Güncelleme yalnızca Windows'ta kurulabilir (installing an update needs Windows)");
 }
 
 }  // namespace

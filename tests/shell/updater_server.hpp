@@ -43,6 +43,7 @@ public:
     }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int port() const { return port_; }
     void set(const std::string& path, Answer answer) {
         std::lock_guard lock(mutex_);
         answers_[path] = std::move(answer);

@@ -62,16 +62,20 @@ TEST(UpdaterManifest, RefusesIncompleteManifests) {
         const char* json;
         const char* message;
     } cases[] = {
-        {"not json", "the update manifest is not a JSON object"},
-        {"[1]", "the update manifest is not a JSON object"},
-        {R"({"platforms":{}})", "the update manifest has no \"version\""},
-        {R"({"version":"next","platforms":{}})", "the update manifest has an invalid version \"next\""},
-        {R"({"version":"1.0.0"})", "the update manifest has no \"platforms\""},
-        {R"({"version":"1.0.0","platforms":{"other":{}}})", "the update manifest offers nothing for the platform p"},
+        {"not json", "Sunucudaki güncelleme bilgisi bozuk (the update manifest is not a JSON object)"},
+        {"[1]", "Sunucudaki güncelleme bilgisi bozuk (the update manifest is not a JSON object)"},
+        {R"({"platforms":{}})", "Sunucudaki güncelleme bilgisi bozuk (the update manifest has no \"version\")"},
+        {R"({"version":"next","platforms":{}})",
+         "Sunucudaki güncelleme bilgisi bozuk (the update manifest has an invalid version \"next\")"},
+        {R"({"version":"1.0.0"})", "Sunucudaki güncelleme bilgisi bozuk (the update manifest has no \"platforms\")"},
+        {R"({"version":"1.0.0","platforms":{"other":{}}})",
+         "Bu sistem için güncelleme yayımlanmamış (the update manifest offers nothing for the platform p)"},
         {R"({"version":"1.0.0","platforms":{"p":{"url":"https://h/x"}}})",
-         "the update manifest's entry for p needs \"url\" and \"signature\""},
+         "Güncellemenin imzası yok (the update manifest's entry for p needs \"url\" and \"signature\")"},
+        {R"({"version":"1.0.0","platforms":{"p":{"url":"https://h/x","signature":""}}})",
+         "Güncellemenin imzası yok (the update manifest's entry for p needs \"url\" and \"signature\")"},
         {R"({"version":"1.0.0","platforms":{"p":{"url":"","signature":"s"}}})",
-         "the update manifest's entry for p needs \"url\" and \"signature\""},
+         "Sunucudaki güncelleme bilgisi bozuk (the update manifest's entry for p needs \"url\" and \"signature\")"},
     };
     for (const auto& c : cases) {
         const auto manifest = parse_update_manifest(c.json, "p");
@@ -88,19 +92,19 @@ TEST(UpdaterSignature, AcceptsOnlyTheConfiguredKeyOverTheExactBytes) {
 
     auto tampered = package;
     tampered.back() ^= 1;
-    EXPECT_EQ(verify_package_signature(tampered, key.sign(package), key.settings()).error(),
-              "the update package does not match its signature");
-    EXPECT_EQ(verify_package_signature(tampered, key.sign(package, false), key.settings()).error(),
-              "the update package does not match its signature");
+    const std::string mismatch =
+        "İndirilen güncelleme imzasıyla uyuşmuyor (the update package does not match its signature)";
+    EXPECT_EQ(verify_package_signature(tampered, key.sign(package), key.settings()).error(), mismatch);
+    EXPECT_EQ(verify_package_signature(tampered, key.sign(package, false), key.settings()).error(), mismatch);
 
     const TestKey other;
     EXPECT_EQ(verify_package_signature(package, other.sign(package), key.settings()).error(),
-              "the update was signed with another key than the configured one");
+              "Güncelleme tanınmayan bir anahtarla imzalanmış (the update was signed with another key than the "
+              "configured one)");
     // Another key that claims the configured key's id is still refused.
     TestKey impostor;
     impostor.id = key.id;
-    EXPECT_EQ(verify_package_signature(package, impostor.sign(package), key.settings()).error(),
-              "the update package does not match its signature");
+    EXPECT_EQ(verify_package_signature(package, impostor.sign(package), key.settings()).error(), mismatch);
 }
 
 TEST(UpdaterSignature, RefusesMalformedOrAlteredSignatureFiles) {
@@ -116,18 +120,19 @@ TEST(UpdaterSignature, RefusesMalformedOrAlteredSignatureFiles) {
     std::string altered = good;
     altered.replace(altered.find("timestamp:1700000000"), 20, "timestamp:1800000000");
     EXPECT_EQ(verify_package_signature(package, testing::base64(altered), key.settings()).error(),
-              "the update signature's trusted comment does not match");
+              "Güncellemenin imzası geçersiz (the update signature's trusted comment does not match)");
 
     std::string unknown_algorithm = good;
     const std::size_t line = unknown_algorithm.find('\n') + 1;
     const std::string other_line = testing::base64(std::string(74, 'X'));
     unknown_algorithm.replace(line, unknown_algorithm.find('\n', line) - line, other_line);
     EXPECT_EQ(verify_package_signature(package, testing::base64(unknown_algorithm), key.settings()).error(),
-              "the update signature uses an unknown algorithm");
+              "Güncellemenin imzası geçersiz (the update signature uses an unknown algorithm)");
 
     for (const std::string& encoded : {std::string("not base64!"), std::string(""), testing::base64("only one line\n"),
                                        testing::base64(good.substr(0, good.rfind("trusted comment:")))}) {
-        EXPECT_EQ(verify_package_signature(package, encoded, key.settings()).error(), "the update signature is malformed");
+        EXPECT_EQ(verify_package_signature(package, encoded, key.settings()).error(),
+                  "Güncellemenin imzası bozuk (the update signature is malformed)");
     }
 }
 
