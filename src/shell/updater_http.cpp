@@ -94,7 +94,7 @@ std::string_view transfer_failure_sentence(CURLcode result) {
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_USE_SSL_FAILED:
-        return "Sunucuyla güvenli bağlantı (TLS) kurulamadı";
+        return "Sunucuyla güvenli bağlantı kurulamadı";
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:

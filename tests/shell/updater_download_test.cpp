@@ -134,7 +134,7 @@ TEST(UpdaterFetch, TellsTheCauseOfAFailedTransferInTurkish) {
         {CURLE_RECV_ERROR, "Sunucuyla bağlantı yarıda kesildi"},
         {CURLE_PARTIAL_FILE, "Sunucuyla bağlantı yarıda kesildi"},
         {CURLE_OPERATION_TIMEDOUT, "Sunucu zamanında yanıt vermedi"},
-        {CURLE_SSL_CONNECT_ERROR, "Sunucuyla güvenli bağlantı (TLS) kurulamadı"},
+        {CURLE_SSL_CONNECT_ERROR, "Sunucuyla güvenli bağlantı kurulamadı"},
         {CURLE_PEER_FAILED_VERIFICATION, "Sunucunun sertifikası doğrulanamadı"},
         {CURLE_SSL_CACERT_BADFILE, "Sunucunun sertifikası doğrulanamadı"},
         {CURLE_FILESIZE_EXCEEDED, "Sunucunun yanıtı izin verilen boyuttan büyük"},
