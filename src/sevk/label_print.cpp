@@ -6,7 +6,6 @@
 #include <optional>
 #include <system_error>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/canonical_path.hpp"
@@ -230,10 +229,10 @@ std::expected<std::vector<std::string>, std::string> docx_documents(std::string_
 
 std::expected<std::string, std::string> print_label_list(std::string_view list_path, std::string_view printer) {
     if (const auto row = oversized_row(list_path)) {
-        return std::unexpected(fmt::format(
-            "Barkod listesi yazdırılmadı: bir satır çok fazla etiket istiyor.\nDosya: {}\n"
-            "Detay: Stok kodu {}, paket sayısı {}; bir satırdan en fazla {} etiket basılabilir.",
-            list_path, row->stok, row->packages, max_labels_per_row));
+        return std::unexpected("Barkod listesi yazdırılmadı: bir satır çok fazla etiket istiyor.\nDosya: " +
+                               std::string(list_path) + "\nDetay: Stok kodu " + row->stok + ", paket sayısı " +
+                               row->packages + "; bir satırdan en fazla " + std::to_string(max_labels_per_row) +
+                               " etiket basılabilir.");
     }
     const auto run = run_powershell(direct_label_print_script(platform::script_path(list_path), printer));
     if (!run) return std::unexpected("PowerShell çalıştırılamadı: " + run.error());
