@@ -347,7 +347,7 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
             if (auto planned = label_sheet(run, sheets[index], *range); !planned)
                 return std::unexpected(planned.error());
         }
-        if (run.labels_made > 0) run.bytes_needed += on_disk(2);  // the brackets of labels.json
+        if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
         const auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
         if (available && run.bytes_needed > *available) {
             constexpr std::uint64_t mb = 1024 * 1024;
