@@ -1,6 +1,8 @@
-// The figures of one report workbook (a slip or a shipment workbook), before the periods sum them.
+// The figures of one report workbook (a slip or a shipment workbook), or of all slips of one day,
+// before the periods sum them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -39,6 +41,7 @@ struct ProductionFileSummary {
     platform::LocalDate tarih{};
     std::uint32_t siparis = 0;
     std::uint32_t adet = 0;
+    std::size_t workbooks = 1;  // how many workbooks these figures were read from
 };
 
 // Twelve empty maps, zero sums and the placeholder date 1970-01-01.

@@ -32,26 +32,7 @@ ReportPeriod build(std::span<const ProductionFileSummary> summaries, platform::L
                    platform::LocalDate end, std::string key, std::string baslik) {
     const SummaryRefs selected = summaries_in_range(summaries, start, end);
     ProductionFileSummary sum;
-    for (const ProductionFileSummary& s : selected) {
-        merge_count_map(sum.urunler, s.urunler);
-        merge_count_map(sum.ilceler, s.ilceler);
-        merge_count_map(sum.urun_dagilimi, s.urun_dagilimi);
-        merge_count_map(sum.varyantlar, s.varyantlar);
-        merge_count_map(sum.paket1_urunler, s.paket1_urunler);
-        merge_count_map(sum.paket2_urunler, s.paket2_urunler);
-        merge_count_map(sum.paket3_urunler, s.paket3_urunler);
-        merge_group_map(sum.tek_paket_urunler, s.tek_paket_urunler);
-        merge_group_map(sum.govde_paketi_urunler, s.govde_paketi_urunler);
-        merge_group_map(sum.kapak_paketi_urunler, s.kapak_paketi_urunler);
-        merge_group_map(sum.tvr_ust_modul_urunler, s.tvr_ust_modul_urunler);
-        merge_group_map(sum.aksesuar_paketi_urunler, s.aksesuar_paketi_urunler);
-        sum.sunta += s.sunta;
-        sum.delik += s.delik;
-        sum.pvc += s.pvc;
-        sum.paket_sayisi += s.paket_sayisi;
-        sum.siparis += s.siparis;
-        sum.adet += s.adet;
-    }
+    for (const ProductionFileSummary& s : selected) add_summary(sum, s);
 
     ReportPeriod period;
     period.key = std::move(key);
@@ -116,6 +97,28 @@ SummaryRefs summaries_in_range(std::span<const ProductionFileSummary> summaries,
         if (start <= summary.tarih && summary.tarih <= end) selected.emplace_back(summary);
     }
     return selected;
+}
+
+void add_summary(ProductionFileSummary& total, const ProductionFileSummary& part) {
+    merge_count_map(total.urunler, part.urunler);
+    merge_count_map(total.ilceler, part.ilceler);
+    merge_count_map(total.urun_dagilimi, part.urun_dagilimi);
+    merge_count_map(total.varyantlar, part.varyantlar);
+    merge_count_map(total.paket1_urunler, part.paket1_urunler);
+    merge_count_map(total.paket2_urunler, part.paket2_urunler);
+    merge_count_map(total.paket3_urunler, part.paket3_urunler);
+    merge_group_map(total.tek_paket_urunler, part.tek_paket_urunler);
+    merge_group_map(total.govde_paketi_urunler, part.govde_paketi_urunler);
+    merge_group_map(total.kapak_paketi_urunler, part.kapak_paketi_urunler);
+    merge_group_map(total.tvr_ust_modul_urunler, part.tvr_ust_modul_urunler);
+    merge_group_map(total.aksesuar_paketi_urunler, part.aksesuar_paketi_urunler);
+    total.sunta += part.sunta;
+    total.delik += part.delik;
+    total.pvc += part.pvc;
+    total.paket_sayisi += part.paket_sayisi;
+    total.siparis += part.siparis;
+    total.adet += part.adet;
+    total.workbooks += part.workbooks;
 }
 
 void merge_count_map(CountMap& target, const CountMap& source) {

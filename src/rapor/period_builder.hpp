@@ -27,6 +27,8 @@ ReportPeriod build_custom_period(std::span<const ProductionFileSummary> summarie
 
 SummaryRefs summaries_in_range(std::span<const ProductionFileSummary> summaries, platform::LocalDate start,
                                platform::LocalDate end);
+// Adds every figure and map of `part` to `total`; the date of `total` stays.
+void add_summary(ProductionFileSummary& total, const ProductionFileSummary& part);
 void merge_count_map(CountMap& target, const CountMap& source);
 void merge_group_map(GroupMap& target, const GroupMap& source);
 std::vector<DailyRow> daily_rows(const SummaryRefs& selected);

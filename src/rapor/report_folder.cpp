@@ -13,6 +13,7 @@
 #include "platform/paths.hpp"
 #include "platform/regex.hpp"
 #include "platform/text.hpp"
+#include "rapor/period_builder.hpp"
 #include "rapor/slip_parser.hpp"
 #include "uretim/slip_file.hpp"
 
@@ -20,7 +21,9 @@ namespace varduna::rapor {
 
 namespace {
 
-VARDUNA_REGEX(slip_file_pattern, R"(^uretim_(\d{8})\.xlsx$)")
+// The names the slip command gives a day's slips: plain, with a counter 1 to 999, or with the time
+// of day "%H%M%S" once the counters are used up.
+VARDUNA_REGEX(slip_file_pattern, R"(^uretim_(\d{8})(?:_([1-9][0-9]{0,2})|_([0-9]{2})([0-9]{2})([0-9]{2}))?\.xlsx$)")
 
 bool valid_utf8(std::string_view text) {
     std::size_t i = 0;
@@ -137,6 +140,17 @@ std::expected<std::vector<std::string>, std::string> list_file_names(std::string
     return names;
 }
 
+// A day's later slips hold only orders that its earlier slips did not, so the day's figures are
+// their sum: one summary per date, counting the workbooks it was read from.
+std::vector<ProductionFileSummary> sum_slips_by_day(std::vector<ProductionFileSummary> sorted) {
+    std::vector<ProductionFileSummary> days;
+    for (auto& summary : sorted) {
+        if (!days.empty() && days.back().tarih == summary.tarih) add_summary(days.back(), summary);
+        else days.push_back(std::move(summary));
+    }
+    return days;
+}
+
 }  // namespace
 
 std::expected<std::string, std::string> default_history_folder() {
@@ -175,6 +189,14 @@ std::optional<platform::LocalDate> date_from_compact_digits(std::string_view dig
 std::optional<platform::LocalDate> slip_file_date(std::string_view name) {
     const auto match = slip_file_pattern().full_match(name);
     if (!match) return std::nullopt;
+    if (match->group(3)) {
+        const auto two_digits = [&](std::size_t group) {
+            const std::string_view digits = *match->group(group);
+            return (digits[0] - '0') * 10 + (digits[1] - '0');
+        };
+        // 60 seconds: a leap second, which the clock may show.
+        if (two_digits(3) > 23 || two_digits(4) > 59 || two_digits(5) > 60) return std::nullopt;
+    }
     return date_from_compact_digits(*match->group(1));
 }
 
@@ -228,12 +250,14 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
         "Geçmiş klasöründe dosya okunamadı.\nDetay: {}",
         "Rapor için geçmiş üretim dosyası bulunamadı.\nBeklenen desen: {}\\uretim_YYYYAAGG.xlsx",
     };
-    return read_workbook_folder(
+    auto summaries = read_workbook_folder(
         folder, slip_file_date,
         [&products](const std::string& path, platform::LocalDate date, std::string& out) {
             return parse_slip_workbook(path, date, products, out);
         },
         messages);
+    if (!summaries) return summaries;
+    return sum_slips_by_day(std::move(*summaries));
 }
 
 std::expected<std::vector<ProductionFileSummary>, std::string> load_slip_folder(

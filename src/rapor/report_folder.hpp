@@ -22,7 +22,8 @@ std::expected<std::string, std::string> default_history_folder();
 std::expected<std::optional<uretim::ProductMap>, std::string> load_optional_product_info(
     const std::optional<std::string>& path);
 
-// "uretim_YYYYMMDD.xlsx" gives its date; any other name, or an impossible date, gives none.
+// A slip name of the day ("uretim_YYYYMMDD.xlsx", "uretim_YYYYMMDD_1.xlsx" to "_999", or with the
+// time "_HHMMSS") gives its date; any other name, or an impossible date or time, gives none.
 std::optional<platform::LocalDate> slip_file_date(std::string_view name);
 
 // Eight ASCII digits read as "%Y%m%d".
@@ -48,11 +49,12 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_fol
     std::string_view folder, const std::function<std::optional<platform::LocalDate>(std::string_view)>& date_of,
     const WorkbookReader& reader, const FolderMessages& messages);
 
-// Steps 2 to 5 of loading a slip folder whose existence has been checked.
+// Steps 2 to 5 of loading a slip folder whose existence has been checked; the slips of one day are
+// summed into one summary.
 std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
     std::string_view folder, const std::optional<uretim::ProductMap>& products);
 
-// Every slip workbook of the folder, date-sorted, or the first failure.
+// Every slip workbook of the folder, summed by day and date-sorted, or the first failure.
 std::expected<std::vector<ProductionFileSummary>, std::string> load_slip_folder(
     std::string_view folder, const std::optional<uretim::ProductMap>& products);
 

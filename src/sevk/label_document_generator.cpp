@@ -106,27 +106,63 @@ std::string label_file_name(std::string_view stok, std::uint64_t package, std::u
     return fmt::format("{}_{}_{}.docx", safe, package, count);
 }
 
-// A label and how many times it is printed; the copies are only multiplied out in labels.json, so a
-// huge quantity costs file size, not memory.
+// A label document to write and how many times its label is printed; the copies are only
+// multiplied out in labels.json.
 struct LabelCopies {
     LabelRecord record;
     std::uint32_t copies = 1;
+    std::uint64_t package = 1;  // 64 bits: the count may be the 32-bit maximum
+    std::uint32_t packages = 1;
 };
 
+// What a run will write, worked out before anything is written.
 struct Run {
-    std::string_view folder;
+    std::string_view workbook;
     bool test = false;
-    std::vector<TemplateEntry> entries;
-    std::vector<LabelCopies> records;
+    std::vector<LabelCopies> documents;  // in writing order
     std::uint64_t labels_made = 0;
+    std::uint64_t bytes_needed = 0;
     std::uint32_t processed = 0;
     std::uint32_t skipped = 0;
     std::string skipped_sheets;
 };
 
-// The rows of one sheet; a failed document ends the run.
-std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_name,
-                                             const platform::Range& range) {
+// One record in the pretty layout of the list: the object indented by two spaces.
+std::expected<std::string, std::string> pretty_record(
+    const LabelRecord& record,
+    nlohmann::json::error_handler_t bad_text = nlohmann::json::error_handler_t::strict) {
+    std::string text;
+    try {
+        text = nlohmann::ordered_json(record).dump(2, ' ', false, bad_text);
+    } catch (const nlohmann::json::exception& error) {
+        return std::unexpected(std::string(error.what()));
+    }
+    std::string indented = "  ";
+    for (char c : text) {
+        indented += c;
+        if (c == '\n') indented += "  ";  // strings carry line feeds escaped, so these are layout
+    }
+    return indented;
+}
+
+// Files take whole blocks of the file system; 4 KiB is the usual block.
+std::uint64_t on_disk(std::uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
+
+// What one row adds to the disk: its documents, each at most the template package with the row's
+// widest main document added uncompressed, and its records in labels.json.
+std::uint64_t row_bytes(const LabelRecord& widest, std::uint32_t packages, std::uint64_t labels) {
+    constexpr std::uint64_t archive_slack = 512;  // what deflate may add to a text it cannot shrink
+    const std::string document = fill_label_document(widest.ean, widest.paket, widest.sn, widest.code, widest.name,
+                                                     widest.stok, widest.test);
+    const std::uint64_t document_bytes = on_disk(label_template_package().size() + document.size() + archive_slack);
+    const std::uint64_t record_bytes =
+        pretty_record(widest, nlohmann::json::error_handler_t::replace).value_or(std::string()).size() + 2;
+    return packages * document_bytes + labels * record_bytes;
+}
+
+// The rows of one sheet: the documents and records they make; a row asking for more labels than a
+// row may have refuses the whole run.
+std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_name, const platform::Range& range) {
     const auto headers = row_display_texts(range.rows.front());
     const LabelColumns columns = resolve_columns(headers);
     if (!columns.ean || !columns.sn || !columns.code || !columns.name || !columns.stok || !columns.paket) {
@@ -158,43 +194,46 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
             packages = 1;
             if (run.processed > 0) return {};
         }
-        for (std::uint64_t i = 1; i <= packages; ++i) {  // 64 bits: the count may be the 32-bit maximum
-            const std::string pkg = fmt::format("{} / {}", i, packages);
-            const std::string document = fill_label_document(ean, pkg, sn, code, name, stok, run.test);
-            if (auto written = write_label_file(run.folder, label_file_name(stok, i, packages), run.entries,
-                                                document);
-                !written)
-                return written;
-            run.records.push_back({LabelRecord{ean, pkg, sn, code, name, stok, run.test}, copies});
-            run.labels_made += copies;
+        const std::uint64_t labels = std::uint64_t{copies} * packages;
+        if (labels > max_labels_per_row) {
+            return std::unexpected(fmt::format(
+                "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\n"
+                "Satır: {}\nDetay: Miktar {}, paket sayısı {}; bir satırdan en fazla {} etiket çıkabilir.",
+                run.workbook, sheet_name, std::uint64_t{range.first_row} + r + 1, platform::trim(quantity), paket,
+                max_labels_per_row));
         }
+        for (std::uint64_t i = 1; i <= packages; ++i) {
+            run.documents.push_back(
+                {LabelRecord{ean, fmt::format("{} / {}", i, packages), sn, code, name, stok, run.test}, copies, i,
+                 packages});
+        }
+        run.labels_made += labels;
+        run.bytes_needed +=
+            row_bytes(run.documents.back().record, packages, labels);  // the last package has the widest text
         ++run.processed;
         if (run.test) return {};
     }
     return {};
 }
 
-// One record in the pretty layout of the list: the object indented by two spaces.
-std::expected<std::string, std::string> pretty_record(const LabelRecord& record) {
-    std::string text;
-    try {
-        text = nlohmann::ordered_json(record).dump(2);
-    } catch (const nlohmann::json::exception& error) {
-        return std::unexpected(std::string(error.what()));
+// The documents in row order; the first failure ends the run.
+std::expected<void, std::string> write_documents(const Run& run, std::string_view folder,
+                                                 const std::vector<TemplateEntry>& entries) {
+    for (const auto& [record, copies, package, packages] : run.documents) {
+        const std::string document =
+            fill_label_document(record.ean, record.paket, record.sn, record.code, record.name, record.stok, record.test);
+        if (auto written = write_label_file(folder, label_file_name(record.stok, package, packages), entries, document);
+            !written)
+            return written;
     }
-    std::string indented = "  ";
-    for (char c : text) {
-        indented += c;
-        if (c == '\n') indented += "  ";  // strings carry line feeds escaped, so these are layout
-    }
-    return indented;
+    return {};
 }
 
 // labels.json: every record as many times as it is printed, "[", "]" on lines of their own.
-std::expected<void, std::string> write_labels_json(const Run& run) {
+std::expected<void, std::string> write_labels_json(const Run& run, std::string_view folder) {
     std::vector<std::string> texts;
-    texts.reserve(run.records.size());
-    for (const auto& label : run.records) {
+    texts.reserve(run.documents.size());
+    for (const auto& label : run.documents) {
         auto text = pretty_record(label.record);
         if (!text) return std::unexpected("Barkod yazdirma verisi hazirlanamadi: " + text.error());
         texts.push_back(std::move(*text));
@@ -202,12 +241,12 @@ std::expected<void, std::string> write_labels_json(const Run& run) {
     const auto saving_failed = [] {
         return std::unexpected(std::string("Barkod yazdirma verisi kaydedilemedi: ") + std::strerror(errno));
     };
-    std::ofstream out(native_path(platform::join(run.folder, "labels.json")), std::ios::binary | std::ios::trunc);
+    std::ofstream out(native_path(platform::join(folder, "labels.json")), std::ios::binary | std::ios::trunc);
     if (!out) return saving_failed();
     out << '[';
     bool first = true;
     for (std::size_t i = 0; i < texts.size() && out; ++i)
-        for (std::uint32_t copy = 0; copy < run.records[i].copies && out; ++copy) {
+        for (std::uint32_t copy = 0; copy < run.documents[i].copies && out; ++copy) {
             out << (first ? "\n" : ",\n") << texts[i];
             first = false;
         }
@@ -276,8 +315,49 @@ std::uint32_t parse_label_count(std::string_view text) {
     return static_cast<std::uint32_t>(rounded);
 }
 
+std::optional<std::uintmax_t> free_space_for(std::string_view folder) {
+    if (folder.find('\0') != std::string_view::npos) return std::nullopt;
+    std::error_code error;
+    std::filesystem::path existing = native_path(folder);
+    // A folder not made yet lands on the file system of its nearest existing parent.
+    while (!std::filesystem::exists(existing, error) && existing.has_relative_path()) existing = existing.parent_path();
+    if (existing.empty()) existing = ".";
+    const auto space = std::filesystem::space(existing, error);
+    if (error) return std::nullopt;
+    return space.available;
+}
+
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
-                                                             std::string_view cikanKlasor, bool test) {
+                                                             std::string_view cikanKlasor, bool test,
+                                                             const FreeSpaceQuery& free_space) {
+    // A NUL byte would cut the path short and open another file.
+    auto workbook = sevkDosya.find('\0') == std::string_view::npos
+                        ? platform::Workbook::open(native_path(sevkDosya))
+                        : std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
+
+    // Work out the whole run first: a refused run leaves the output folder as it was.
+    Run run;
+    run.workbook = sevkDosya;
+    run.test = test;
+    if (workbook) {
+        const auto& sheets = workbook->sheet_names();
+        for (std::size_t index = 0; index < sheets.size(); ++index) {
+            const auto range = workbook->range(index);
+            if (!range || range->rows.empty()) continue;
+            if (auto planned = label_sheet(run, sheets[index], *range); !planned)
+                return std::unexpected(planned.error());
+        }
+        if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
+        const auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
+        if (available && run.bytes_needed > *available) {
+            constexpr std::uint64_t mb = 1024 * 1024;
+            return std::unexpected(fmt::format(
+                "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: {}\n"
+                "Detay: Gereken yaklaşık {} MB, boş {} MB.",
+                cikanKlasor, (run.bytes_needed + mb - 1) / mb, *available / mb));
+        }
+    }
+
     // The folder holds only the last run's labels; emptying it must never take the workbook with it,
     // nor a file that merely stands under the folder's name.
     if (platform::path_exists(cikanKlasor)) {
@@ -293,29 +373,14 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     if (auto created = platform::create_folders(cikanKlasor); !created)
         return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
 
-    Run run;
-    run.folder = cikanKlasor;
-    run.test = test;
     auto entries = read_template_entries();
     if (!entries) return std::unexpected(entries.error());
-    run.entries = std::move(*entries);
-
-    // A NUL byte would cut the path short and open another file.
-    auto workbook = sevkDosya.find('\0') == std::string_view::npos
-                        ? platform::Workbook::open(native_path(sevkDosya))
-                        : std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
     if (!workbook)
         return std::unexpected(fmt::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
 
-    const auto& sheets = workbook->sheet_names();
-    for (std::size_t index = 0; index < sheets.size(); ++index) {
-        const auto range = workbook->range(index);
-        if (!range || range->rows.empty()) continue;
-        if (auto done = label_sheet(run, sheets[index], *range); !done) return std::unexpected(done.error());
-    }
-
+    if (auto written = write_documents(run, cikanKlasor, *entries); !written) return std::unexpected(written.error());
     if (run.labels_made > 0)
-        if (auto saved = write_labels_json(run); !saved) return std::unexpected(saved.error());
+        if (auto saved = write_labels_json(run, cikanKlasor); !saved) return std::unexpected(saved.error());
 
     std::string summary =
         fmt::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",

@@ -2,15 +2,115 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/canonical_path.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/text.hpp"
+#include "sevk/label_record.hpp"
 #include "sevk/powershell.hpp"
 
 namespace varduna::sevk {
+
+namespace {
+
+// A row of the list whose labels pass `max_labels_per_row`.
+struct OversizedRow {
+    std::string stok;
+    std::string packages;
+};
+
+// Walks a label list record by record without holding it, and stops at the first row that asks for
+// too many labels. A row's labels stand one after the other: every copy of package 1, of package 2,
+// and so on, all with the same texts but for the package number. A list whose first label is a test
+// label prints that label alone; a list that does not parse is left to the print script to report.
+class RowSizeCheck : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::optional<OversizedRow> oversized;
+
+    bool null() override { return true; }
+    bool boolean(bool value) override {
+        if (in_record() && key_ == "test") record_.test = value;
+        return true;
+    }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool string(string_t& value) override {
+        if (!in_record()) return true;
+        if (key_ == "paket") {
+            const auto slash = value.rfind(" / ");
+            record_.paket = slash == std::string::npos ? value : value.substr(slash + 3);  // the package count
+        } else if (key_ == "ean") record_.ean = std::move(value);
+        else if (key_ == "sn") record_.sn = std::move(value);
+        else if (key_ == "code") record_.code = std::move(value);
+        else if (key_ == "name") record_.name = std::move(value);
+        else if (key_ == "stok") record_.stok = std::move(value);
+        return true;
+    }
+    bool key(string_t& value) override {
+        key_ = std::move(value);
+        return true;
+    }
+    bool start_object(std::size_t) override {
+        if (depth_ == 1 && in_list_) record_ = {};
+        ++depth_;
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return depth_ != 1 || !in_list_ || count_record();
+    }
+    bool start_array(std::size_t) override {
+        if (depth_ == 0) in_list_ = true;
+        ++depth_;
+        return true;
+    }
+    bool end_array() override {
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool in_record() const { return in_list_ && depth_ == 2; }
+
+    // False ends the walk: the verdict is in.
+    bool count_record() {
+        if (!seen_any_ && record_.test) return false;
+        run_ = seen_any_ && record_ == previous_ ? run_ + 1 : 1;
+        seen_any_ = true;
+        if (run_ > max_labels_per_row) {
+            oversized = OversizedRow{record_.stok, record_.paket};
+            return false;
+        }
+        previous_ = std::move(record_);
+        return true;
+    }
+
+    LabelRecord record_, previous_;  // `paket` holds the package count only
+    std::string key_;
+    std::size_t depth_ = 0;
+    bool in_list_ = false;
+    bool seen_any_ = false;
+    std::uint64_t run_ = 0;
+};
+
+std::optional<OversizedRow> oversized_row(std::string_view list_path) {
+    std::ifstream list(platform::to_fs_path(list_path), std::ios::binary);
+    if (!list) return std::nullopt;
+    RowSizeCheck check;
+    nlohmann::json::sax_parse(list, &check);
+    return check.oversized;
+}
+
+}  // namespace
 
 std::string direct_label_print_script(std::string_view list_path, std::string_view printer) {
     const std::string quoted_printer = single_quoted(printer);
@@ -128,6 +228,12 @@ std::expected<std::vector<std::string>, std::string> docx_documents(std::string_
 }
 
 std::expected<std::string, std::string> print_label_list(std::string_view list_path, std::string_view printer) {
+    if (const auto row = oversized_row(list_path)) {
+        return std::unexpected("Barkod listesi yazdırılmadı: bir satır çok fazla etiket istiyor.\nDosya: " +
+                               std::string(list_path) + "\nDetay: Stok kodu " + row->stok + ", paket sayısı " +
+                               row->packages + "; bir satırdan en fazla " + std::to_string(max_labels_per_row) +
+                               " etiket basılabilir.");
+    }
     const auto run = run_powershell(direct_label_print_script(platform::script_path(list_path), printer));
     if (!run) return std::unexpected("PowerShell çalıştırılamadı: " + run.error());
     if (run->succeeded()) return platform::trim(output_text(run->standard_output));

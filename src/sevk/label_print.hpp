@@ -22,7 +22,8 @@ bool next_docx_path(std::string_view file_name);
 // system's error text when the folder cannot be listed. Unreadable entries are passed over.
 std::expected<std::vector<std::string>, std::string> docx_documents(std::string_view folder);
 
-// Prints a label list directly; the child's success line, or the message of the failure.
+// Prints a label list directly; the child's success line, or the message of the failure. A list
+// with a row of more than `max_labels_per_row` labels is refused before any child starts.
 std::expected<std::string, std::string> print_label_list(std::string_view list_path, std::string_view printer);
 
 // Prints the documents in order, going on past a failed one; the summary, or the summary as the

@@ -2,12 +2,18 @@
 // and direct printing reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace varduna::sevk {
+
+// The most labels one shipment row may ask for (quantity times package count). Far beyond any real
+// order: more means a misplaced cell, such as an EAN code in the quantity column, and would fill the
+// disk or the print queue. The generator refuses such a row, direct printing such a list.
+inline constexpr std::uint64_t max_labels_per_row = 10'000;
 
 struct LabelRecord {
     std::string ean;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "lib/bridge.hpp"
+#include "platform/local_time.hpp"
 #include "rapor/report_end_to_end.hpp"
 #include "rapor/report_folder.hpp"
 #include "rapor/report_records.hpp"
@@ -57,10 +58,30 @@ void write_file(const std::string& path, std::string_view text) {
     std::fclose(f);
 }
 
-TEST(SlipFileDate, OnlyThePlainDailyName) {
+TEST(SlipFileDate, TheNamesTheSlipCommandGivesADay) {
     const std::pair<std::string, std::optional<platform::LocalDate>> cases[] = {
         {"uretim_20240105.xlsx", platform::LocalDate{2024, 1, 5}},
-        {"uretim_20240105_1.xlsx", std::nullopt},
+        {"uretim_20240105_1.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_10.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_999.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_143005.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_000000.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_235960.xlsx", platform::LocalDate{2024, 1, 5}},
+        {"uretim_20240105_0.xlsx", std::nullopt},
+        {"uretim_20240105_01.xlsx", std::nullopt},
+        {"uretim_20240105_1000.xlsx", std::nullopt},
+        {"uretim_20240105_14300.xlsx", std::nullopt},
+        {"uretim_20240105_1430050.xlsx", std::nullopt},
+        {"uretim_20240105_240000.xlsx", std::nullopt},
+        {"uretim_20240105_236000.xlsx", std::nullopt},
+        {"uretim_20240105_235961.xlsx", std::nullopt},
+        {"uretim_20240105_x.xlsx", std::nullopt},
+        {"uretim_20240105_.xlsx", std::nullopt},
+        {"uretim_20240105__1.xlsx", std::nullopt},
+        {"uretim_20240105_1_2.xlsx", std::nullopt},
+        {"uretim_20240105_\u0661.xlsx", std::nullopt},
+        {"uretim_20240105_1.XLSX", std::nullopt},
+        {"uretim_20241301_1.xlsx", std::nullopt},
         {"Uretim_20240106.xlsx", std::nullopt},
         {"uretim_20241301.xlsx", std::nullopt},
         {"uretim_20230229.xlsx", std::nullopt},
@@ -85,8 +106,8 @@ TEST(ParseDateArgument, TwoFormsInOrder) {
 TEST(ReportCommands, FolderReadsOnlySlipWorkbooks) {
     fixtures::TempFolder folder;
     fixtures::write_slip_workbook(folder.file("uretim_20240105.xlsx"), {order("TSA12BTG", 2)});
-    for (const char* other : {"uretim_20240105_1.xlsx", "Uretim_20240106.xlsx", "uretim_20241301.xlsx",
-                              "uretim_2024010.xlsx", "uretim_20240107.XLSX", "notes.txt"}) {
+    for (const char* other : {"uretim_20240105_01.xlsx", "uretim_20240105_x.xlsx", "Uretim_20240106.xlsx",
+                              "uretim_20241301.xlsx", "uretim_2024010.xlsx", "uretim_20240107.XLSX", "notes.txt"}) {
         write_file(folder.file(other), "not a workbook");
     }
     std::filesystem::create_directory(folder.path() / "uretim_20240108.xlsx");
@@ -229,6 +250,80 @@ TEST(ReportCommands, ThreeDaysEndToEnd) {
     month["key"] = "OZEL";
     month["baslik"] = "Özel";
     EXPECT_EQ(lib::write_reply_json(custom), lib::write_reply_json(month));
+}
+
+// Slips made by the slip command itself, on the days its clock is set to.
+class SlipsOfADay : public ::testing::Test {
+protected:
+    void TearDown() override { platform::set_local_now_override(std::nullopt); }
+
+    // One run of the slip command on `day` with the orders (receiver, shipping code, quantity) of a
+    // new shipping list in `list_folder`.
+    void make_slip(platform::LocalDate day, const std::filesystem::path& list_folder, const std::string& history,
+                   const std::vector<std::tuple<std::string, std::string, int>>& orders) {
+        platform::set_local_now_override(platform::LocalDateTime{day, 10, 0, 0});
+        fixtures::SheetRows rows = {{"Sıra", "Alıcı", "Ürün Adı", "İlçe", "Kargo Kodu", "Adet"}};
+        for (const auto& [receiver, code, quantity] : orders) {
+            rows.push_back({static_cast<int>(rows.size()), receiver, "TSA12BTG Sehpa", "Kadıköy", code, quantity});
+        }
+        const std::string list = (list_folder / ("kargo_" + std::to_string(++lists) + ".xlsx")).string();
+        fixtures::write_sheets(list, {{"Sayfa1", rows}});
+        const std::string products = (list_folder / "urun_bilgileri.xlsx").string();
+        if (!std::filesystem::exists(products)) fixtures::write_product_workbook(products, {{.code = "TSA12", .urun_ismi = "Sehpa"}});
+
+        lib::Bridge slips;
+        lib::register_slip_commands(slips);
+        const Json args = {{"kargoDosya", list}, {"urunDosya", products}, {"gecmisDizin", history}};
+        const auto reply = slips.call(lib::Request{"uretim_fisi_olustur", args});
+        ASSERT_TRUE(reply && reply->resolved) << (reply ? reply->value.dump() : "no such command");
+    }
+
+    int lists = 0;
+};
+
+TEST_F(SlipsOfADay, EverySlipOfTheDayIsSummedIntoItsRow) {
+    fixtures::TempFolder folder;
+    const std::string history = folder.file("gecmis");
+    make_slip({2025, 3, 13}, folder.path(), history, {{"Ece", "900", 7}});
+    make_slip({2025, 3, 14}, folder.path(), history, {{"Ali", "111", 2}, {"Ayşe", "222", 3}});
+    // The second list repeats Ali's order: the day's second slip holds only Can's.
+    make_slip({2025, 3, 14}, folder.path(), history, {{"Ali", "111", 2}, {"Can", "333", 4}});
+    ASSERT_TRUE(std::filesystem::is_regular_file(history + "/uretim_20250314_1.xlsx"));
+
+    const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", history}});
+    EXPECT_EQ(report["toplamDosya"], 3);
+    EXPECT_EQ(report["referansTarih"], "14.03.2025");
+    const Json& day = report["periodlar"][0];
+    EXPECT_EQ(day["toplamGun"], 1);
+    EXPECT_EQ(day["toplamSiparis"], 3);
+    EXPECT_EQ(day["toplamAdet"], 9);
+    EXPECT_EQ(lib::write_reply_json(day["gunluk"]),
+              R"([{"tarih":"14.03.2025","gun":"Cuma","siparis":3,"adet":9,"sunta":0.0,"delik":0.0,"pvc":0.0,"paketSayisi":0.0}])");
+    EXPECT_EQ(lib::write_reply_json(day["urunler"]), R"([{"ad":"TSA12 Sehpa","adet":9}])");
+    const Json& week = report["periodlar"][1];
+    EXPECT_EQ(week["toplamGun"], 2);
+    EXPECT_EQ(week["toplamAdet"], 16);
+    ASSERT_EQ(week["gunluk"].size(), 2u);
+    EXPECT_EQ(week["gunluk"][0]["adet"], 7);
+    EXPECT_EQ(week["gunluk"][1]["adet"], 9);
+
+    const Json range = resolved("uretim_raporu_oku_tarih_araligi_klasor",
+                                {{"baslangicTarih", "14.03.2025"}, {"bitisTarih", "14.03.2025"}, {"kaynakKlasor", history}});
+    EXPECT_EQ(range["toplamAdet"], 9);
+    EXPECT_EQ(range["gunluk"].size(), 1u);
+}
+
+TEST_F(SlipsOfADay, HistoryFolderThatIsTheOutputFolderCountsEachSlipOnce) {
+    fixtures::TempFolder folder;
+    const std::string dir = folder.path().string();
+    make_slip({2025, 3, 14}, folder.path(), dir, {{"Ali", "111", 2}});
+    make_slip({2025, 3, 14}, folder.path(), dir, {{"Ali", "111", 2}, {"Can", "333", 4}});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "uretim_20250314_2.xlsx"));
+
+    const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", dir}});
+    EXPECT_EQ(report["toplamDosya"], 2);
+    EXPECT_EQ(report["periodlar"][0]["toplamSiparis"], 2);
+    EXPECT_EQ(report["periodlar"][0]["toplamAdet"], 6);
 }
 
 }  // namespace

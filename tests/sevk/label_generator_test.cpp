@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "sevk/label_record.hpp"
@@ -26,6 +27,14 @@ std::set<std::string> folder_names(const std::filesystem::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
+}
+
+// Every file under the folder with its contents, to tell that a run left it exactly as it was.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        contents[entry.path().lexically_relative(folder).string()] = entry.is_regular_file() ? test::read_text(entry) : "";
+    return contents;
 }
 
 std::vector<LabelRecord> read_records(const std::filesystem::path& folder) {
@@ -366,6 +375,87 @@ TEST(WriteBarcodeLabels, OutputFolderThatCannotBeCreated) {
     const auto result = write_barcode_labels(run.workbook, run.temp / "file/sub", false);
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with("Çıktı klasörü oluşturulamadı: ")) << result.error();
+}
+
+TEST(WriteBarcodeLabels, RowAskingForTooManyLabelsIsRefusedBeforeAnythingIsWritten) {
+    // Cheap cases first: should the refusal ever go, the test stops before a case fills the disk.
+    const struct {
+        FixtureCell quantity, paket;
+        bool test;
+        std::string refused;  // "Miktar ..., paket sayısı ..."; empty when the run goes ahead
+    } cases[] = {
+        {10001.0, 1.0, false, "Miktar 10001, paket sayısı 1"},
+        {10000.0, 1.0, false, ""},
+        {101.0, 100.0, false, "Miktar 101, paket sayısı 100"},
+        {1.0, std::string("10001"), false, "Miktar 1, paket sayısı 10001"},
+        {8690000000001.0, 1.0, false, "Miktar 8690000000001, paket sayısı 1"},
+        {std::string(" 5e9 "), 1.0, false, "Miktar 5e9, paket sayısı 1"},
+        {1.0, 8690000000001.0, false, "Miktar 1, paket sayısı 8690000000001"},
+        {8690000000001.0, 8690000000001.0, true, ""},  // a test run makes one label whatever the row asks
+    };
+    for (const auto& c : cases) {
+        LabelRun run;
+        std::filesystem::create_directories(run.out_path() / "eski");
+        { std::ofstream(run.out_path() / "eski" / "K9_1_1.docx") << "önceki çalışma"; }
+        { std::ofstream(run.out_path() / "labels.json") << "[]"; }
+        const auto before = folder_contents(run.out_path());
+        const auto result = run.run({{"Sevk 1", {label_headings, label_row("1", "E1", "K1", 1.0, 2.0)}},
+                                     {"Sevk 2", {label_headings, label_row("2", "E2", "K2", 1.0, 1.0),
+                                                 label_row("3", "E3", "K3", c.quantity, c.paket)}}},
+                                    c.test);
+        if (c.refused.empty()) {
+            ASSERT_TRUE(result.has_value()) << result.error();
+            continue;
+        }
+        ASSERT_FALSE(result.has_value()) << c.refused;
+        EXPECT_EQ(result.error(), "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\nDosya: " +
+                                      run.workbook + "\nSayfa: Sevk 2\nSatır: 3\nDetay: " + c.refused +
+                                      "; bir satırdan en fazla 10000 etiket çıkabilir.");
+        EXPECT_EQ(folder_contents(run.out_path()), before) << c.refused;
+    }
+}
+
+TEST(WriteBarcodeLabels, RunThatWouldNotFitInTheFreeSpaceIsRefused) {
+    LabelRun run;
+    test::write_fixture_workbook(run.workbook, {{"S", {label_headings, label_row("1", "E1", "K1", 2.0, 3.0),
+                                                       label_row("2", "E2", "K2", 40.0, 1.0)}}});
+    std::vector<std::string> asked;
+    std::uintmax_t free = std::numeric_limits<std::uintmax_t>::max();
+    const auto query = [&](std::string_view folder) -> std::optional<std::uintmax_t> {
+        asked.emplace_back(folder);
+        return free;
+    };
+    ASSERT_TRUE(write_barcode_labels(run.workbook, run.out, false, query).has_value());
+    EXPECT_EQ(asked, std::vector<std::string>{run.out});
+    const auto written = folder_contents(run.out_path());
+    std::uintmax_t written_bytes = 0;
+    for (const auto& [name, data] : written) written_bytes += data.size();
+
+    // One byte less than the run writes: refused, and the last run's labels stay.
+    free = written_bytes - 1;
+    const auto refused = write_barcode_labels(run.workbook, run.out, false, query);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: " +
+                                   run.out + "\nDetay: Gereken yaklaşık 1 MB, boş 0 MB.");
+    EXPECT_EQ(folder_contents(run.out_path()), written);
+
+    // A run that writes nothing needs no space; a system that cannot tell its free space is not refused.
+    free = 0;
+    test::write_fixture_workbook(run.workbook, {{"S", {label_headings}}});
+    EXPECT_TRUE(write_barcode_labels(run.workbook, run.out, false, query).has_value());
+    test::write_fixture_workbook(run.workbook, {{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}});
+    EXPECT_TRUE(write_barcode_labels(run.workbook, run.out, false, [](std::string_view) {
+                    return std::optional<std::uintmax_t>();
+                }).has_value());
+}
+
+TEST(FreeSpaceFor, AsksTheNearestExistingFolder) {
+    TempFolder temp;
+    const auto here = free_space_for(temp.path().string());
+    ASSERT_TRUE(here.has_value());
+    EXPECT_GT(*here, 0u);
+    EXPECT_TRUE(free_space_for((temp.path() / "yok" / "alt").string()).has_value());
+    EXPECT_TRUE(free_space_for("yok/alt").has_value());
 }
 
 }  // namespace

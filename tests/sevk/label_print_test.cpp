@@ -186,6 +186,48 @@ TEST(BarkodYazdirCmd, HostilePrinterNamesAndPathsStayLiterals) {
     }
 }
 
+// A label list as the generator writes it: every copy of package 1, then of package 2, ...
+json label_rows(const std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>>& rows, bool test = false) {
+    json list = json::array();
+    for (const auto& [stok, packages, copies] : rows)
+        for (std::uint32_t i = 1; i <= packages; ++i)
+            for (std::uint32_t copy = 0; copy < copies; ++copy)
+                list.push_back({{"ean", "E-" + stok}, {"paket", std::to_string(i) + " / " + std::to_string(packages)},
+                                {"sn", "7"}, {"code", "C1"}, {"name", "Sehpa"}, {"stok", stok}, {"test", test}});
+    return list;
+}
+
+TEST(BarkodYazdirCmd, AListWithARowOfTooManyLabelsIsNeverPrinted) {
+    test::FakePowerShell fake;
+    fake.answer({{"stdout", "gönderildi"}});
+    const fs::path list = fake.work() / "labels.json";
+    const struct {
+        json labels;
+        std::string refused;  // "Stok kodu ..., paket sayısı ..."; empty when the list is printed
+    } cases[] = {
+        {label_rows({{"K1", 1, 10001}}), "Stok kodu K1, paket sayısı 1"},
+        {label_rows({{"K1", 2, 5001}}), "Stok kodu K1, paket sayısı 2"},
+        {label_rows({{"A", 3, 4}, {"K/2", 10001, 1}}), "Stok kodu K/2, paket sayısı 10001"},
+        {label_rows({{"K1", 1, 10000}}), ""},
+        {label_rows({{"K1", 2, 5000}, {"K2", 1, 6000}}), ""},
+        {label_rows({{"K1", 1, 10001}}, true), ""},  // a test label prints alone
+    };
+    for (const auto& c : cases) {
+        test::write_text(list, c.labels.dump());
+        const std::size_t calls = fake.calls().size();
+        const lib::Reply reply = print("Zebra", list);
+        if (c.refused.empty()) {
+            EXPECT_TRUE(reply.resolved) << reply.value;
+            EXPECT_EQ(fake.calls().size(), calls + 1);
+            continue;
+        }
+        EXPECT_EQ(test::rejection(reply), "Barkod listesi yazdırılmadı: bir satır çok fazla etiket istiyor.\nDosya: " +
+                                              platform::to_text(list) + "\nDetay: " + c.refused +
+                                              "; bir satırdan en fazla 10000 etiket basılabilir.");
+        EXPECT_EQ(fake.calls().size(), calls) << c.refused;
+    }
+}
+
 TEST(BarkodYazdirCmd, ThroughTheCommandLineTool) {
     test::FakePowerShell fake;
     test::write_text(fake.work() / "list" / "labels.json", "[]");
