@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <latch>
+#include <thread>
 
 #include "lib/bridge.hpp"
 #include "platform/local_time.hpp"
@@ -161,6 +164,46 @@ TEST_F(ShipmentMerge, NameIsTakenByAnythingThatExists) {
     std::filesystem::create_directories(out.path() / "tevo_20260305.xlsx");
     { std::ofstream(out.path() / "tevo_20260305_1.xlsx") << ""; }
     EXPECT_EQ(shipment_file_path(out.path().string()), out_file("tevo_20260305_2.xlsx"));
+}
+
+// A link named like today's workbook counts as taken even when it leads nowhere; nothing is written
+// through it.
+TEST_F(ShipmentMerge, LinkThatLeadsNowhereIsATakenName) {
+    std::filesystem::create_directories(out.path() / "hedef");
+    std::filesystem::create_symlink(out.path() / "hedef" / "x.xlsx", out.path() / "tevo_20260305.xlsx");
+    const auto result = tevo_sevk_olustur({supplier("TedarikciSiparisi_1.xlsx", one_row)}, out.path().string());
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->cikan_dosya, out_file("tevo_20260305_1.xlsx"));
+    EXPECT_EQ(order_column(result->cikan_dosya), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(std::filesystem::is_empty(out.path() / "hedef"));
+}
+
+// Two merges started at the same moment into one folder: each writes a workbook of its own,
+// complete, and its reply names it.
+TEST_F(ShipmentMerge, TwoMergesAtOnceKeepTheirOwnFiles) {
+    const std::array<std::string, 2> files = {supplier("TedarikciSiparisi_1.xlsx", one_row),
+                                              supplier("TedarikciSiparisi_2.xlsx", {{"A"}, {"B"}})};
+    const std::array<std::vector<std::string>, 2> orders = {std::vector<std::string>{"1"},
+                                                            std::vector<std::string>{"2", "2"}};
+    for (int round = 0; round < 20; ++round) {
+        TempFolder folder;
+        std::array<std::expected<ShipmentResult, std::string>, 2> results;
+        {
+            std::latch start(2);
+            std::array<std::jthread, 2> threads;
+            for (std::size_t i = 0; i < 2; ++i)
+                threads[i] = std::jthread([&, i] {
+                    start.arrive_and_wait();
+                    results[i] = tevo_sevk_olustur({files[i]}, folder.path().string());
+                });
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(results[i].has_value()) << results[i].error();
+            EXPECT_EQ(order_column(results[i]->cikan_dosya), orders[i]) << "round " << round;
+        }
+        EXPECT_NE(results[0]->cikan_dosya, results[1]->cikan_dosya) << "round " << round;
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 TEST_F(ShipmentMerge, SupplierReadFailuresEndTheCallAndWriteNothing) {
