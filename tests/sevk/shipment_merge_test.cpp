@@ -7,6 +7,7 @@
 #include <latch>
 #include <thread>
 
+#include "fakes/bridge_call.hpp"
 #include "lib/bridge.hpp"
 #include "platform/local_time.hpp"
 #include "platform/workbook.hpp"
@@ -178,30 +179,31 @@ TEST_F(ShipmentMerge, LinkThatLeadsNowhereIsATakenName) {
     EXPECT_TRUE(std::filesystem::is_empty(out.path() / "hedef"));
 }
 
-// Two merges started at the same moment into one folder: each writes a workbook of its own,
+// Two programs merging at the same moment into one folder: each writes a workbook of its own,
 // complete, and its reply names it.
-TEST_F(ShipmentMerge, TwoMergesAtOnceKeepTheirOwnFiles) {
+TEST_F(ShipmentMerge, TwoProgramsAtOnceKeepTheirOwnFiles) {
     const std::array<std::string, 2> files = {supplier("TedarikciSiparisi_1.xlsx", one_row),
                                               supplier("TedarikciSiparisi_2.xlsx", {{"A"}, {"B"}})};
     const std::array<std::vector<std::string>, 2> orders = {std::vector<std::string>{"1"},
                                                             std::vector<std::string>{"2", "2"}};
     for (int round = 0; round < 20; ++round) {
         TempFolder folder;
-        std::array<std::expected<ShipmentResult, std::string>, 2> results;
+        std::array<lib::Reply, 2> replies;
         {
             std::latch start(2);
             std::array<std::jthread, 2> threads;
             for (std::size_t i = 0; i < 2; ++i)
                 threads[i] = std::jthread([&, i] {
                     start.arrive_and_wait();
-                    results[i] = tevo_sevk_olustur({files[i]}, folder.path().string());
+                    replies[i] = varduna::test::invoke_tool("tevo_sevk_olustur",
+                                                   {{"dosyalar", {files[i]}}, {"cikanDizin", folder.path().string()}});
                 });
         }
         for (std::size_t i = 0; i < 2; ++i) {
-            ASSERT_TRUE(results[i].has_value()) << results[i].error();
-            EXPECT_EQ(order_column(results[i]->cikan_dosya), orders[i]) << "round " << round;
+            ASSERT_TRUE(replies[i].resolved) << replies[i].value.dump();
+            EXPECT_EQ(order_column(replies[i].value["cikan_dosya"].get<std::string>()), orders[i]) << "round " << round;
         }
-        EXPECT_NE(results[0]->cikan_dosya, results[1]->cikan_dosya) << "round " << round;
+        EXPECT_NE(replies[0].value["cikan_dosya"], replies[1].value["cikan_dosya"]) << "round " << round;
         if (::testing::Test::HasFailure()) break;
     }
 }

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fakes/bridge_call.hpp"
 #include "lib/bridge.hpp"
 #include "platform/local_time.hpp"
 #include "platform/workbook.hpp"
@@ -343,20 +344,19 @@ TEST_F(SlipCommand, LinkThatLeadsNowhereIsATakenName) {
     EXPECT_TRUE(platform::Workbook::open(history / "uretim_20250314_1.xlsx"));
 }
 
-// Two slips started at the same moment on one list folder and one history folder: each run gets
-// files of its own, complete, and its reply names them.
-TEST_F(SlipCommand, TwoRunsAtOnceKeepTheirOwnFiles) {
+// Two programs making slips at the same moment from one list folder into one history folder: each
+// run gets files of its own, complete, and its reply names them.
+TEST_F(SlipCommand, TwoProgramsAtOnceKeepTheirOwnFiles) {
     for (int round = 0; round < 20; ++round) {
         TempFolder shared;
         const std::string products = shared / "urun_bilgileri.xlsx";
-        const std::string history = shared / "gecmis";
         write_workbook(products, product_rows);
         struct Run {
             std::string receiver;
             std::string list;
-            std::expected<SlipResult, std::string> result = std::unexpected(std::string("not run"));
+            lib::Reply reply;
         };
-        std::array<Run, 2> runs{Run{"Ali", shared / "a.xlsx"}, Run{"Veli", shared / "b.xlsx"}};
+        std::array<Run, 2> runs{Run{"Ali", shared / "a.xlsx", {}}, Run{"Veli", shared / "b.xlsx", {}}};
         for (std::size_t i = 0; i < runs.size(); ++i)
             write_workbook(runs[i].list, {list_rows[0], {1, runs[i].receiver, "TSA01 Sehpa", "Kadıköy",
                                                          "K-" + std::to_string(i), 1}});
@@ -366,12 +366,15 @@ TEST_F(SlipCommand, TwoRunsAtOnceKeepTheirOwnFiles) {
             for (std::size_t i = 0; i < runs.size(); ++i)
                 threads[i] = std::jthread([&, i] {
                     start.arrive_and_wait();
-                    runs[i].result = uretim_fisi_olustur(runs[i].list, products, history);
+                    runs[i].reply = varduna::test::invoke_tool("uretim_fisi_olustur", {{"kargoDosya", runs[i].list},
+                                                                              {"urunDosya", products},
+                                                                              {"gecmisDizin", shared / "gecmis"}});
                 });
         }
         for (const Run& r : runs) {
-            ASSERT_TRUE(r.result) << r.result.error();
-            for (const std::string& path : {r.result->cikan_dosya, r.result->gecmis_dosya}) {
+            ASSERT_TRUE(r.reply.resolved) << r.reply.value.dump();
+            for (const char* key : {"cikan_dosya", "gecmis_dosya"}) {
+                const std::string path = r.reply.value[key].get<std::string>();
                 auto written = platform::Workbook::open(path);
                 ASSERT_TRUE(written) << "round " << round << ": " << path << ": " << written.error();
                 const auto cak = written->range("CAK");
@@ -379,8 +382,8 @@ TEST_F(SlipCommand, TwoRunsAtOnceKeepTheirOwnFiles) {
                 EXPECT_EQ(cak->rows[2][1], platform::Cell::make_text(r.receiver)) << "round " << round << ": " << path;
             }
         }
-        EXPECT_NE(runs[0].result->cikan_dosya, runs[1].result->cikan_dosya) << "round " << round;
-        EXPECT_NE(runs[0].result->gecmis_dosya, runs[1].result->gecmis_dosya) << "round " << round;
+        EXPECT_NE(runs[0].reply.value["cikan_dosya"], runs[1].reply.value["cikan_dosya"]) << "round " << round;
+        EXPECT_NE(runs[0].reply.value["gecmis_dosya"], runs[1].reply.value["gecmis_dosya"]) << "round " << round;
         if (::testing::Test::HasFailure()) break;
     }
 }
