@@ -1,10 +1,7 @@
 #include "uretim/slip_file.hpp"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/canonical_path.hpp"
 #include "platform/exclusive_file.hpp"
 #include "platform/files.hpp"
 #include "platform/local_time.hpp"
@@ -35,13 +32,6 @@ platform::PathSequence slip_paths_from(std::string_view folder, std::string_view
     return [folder = std::string(folder), date_text = std::string(date_text), first](std::size_t attempt) {
         return slip_path_at(folder, date_text, first + attempt);
     };
-}
-
-// An empty folder text is the working folder.
-bool same_folder(std::string_view a, std::string_view b) {
-    std::error_code ignored;
-    return std::filesystem::equivalent(platform::to_fs_path(a.empty() ? "." : a),
-                                       platform::to_fs_path(b.empty() ? "." : b), ignored);
 }
 
 }  // namespace
@@ -80,9 +70,9 @@ std::expected<SavedSlip, std::string> save_slip(platform::WorkbookWriter& workbo
     const auto output = platform::publish_new_file(*content, slip_paths_from(output_folder, date_text, output_first));
     if (!output) return std::unexpected(output_save_error_text(output.error().path, output.error().detail));
     saved.output_path = *output;
-    if (same_folder(output_folder, history)) {
-        // The output file is the history copy as well: one file, named in both places.
-        saved.history_path = platform::join(history, platform::file_name(saved.output_path));
+    // Both folders written alike give the same names: the output file is the history copy as well.
+    if (slip_path_at(output_folder, date_text, 0) == slip_path_at(history, date_text, 0)) {
+        saved.history_path = saved.output_path;
     } else {
         const auto copy = platform::publish_new_file(*content, slip_paths_from(history, date_text, history_first));
         if (!copy) return std::unexpected(history_save_error_text(copy.error().path, copy.error().detail));

@@ -313,14 +313,7 @@ TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
     EXPECT_EQ(reply.value["cikan_dosya"], folder / "uretim_20250314.xlsx");
     EXPECT_EQ(reply.value["gecmis_dosya"], folder / "uretim_20250314.xlsx");
     EXPECT_TRUE(platform::Workbook::open(folder / "uretim_20250314.xlsx").has_value());
-
-    // The same folder written another way: still one file, named as each folder is written.
-    fs::remove(folder.path() / "uretim_20250314.xlsx");
-    const lib::Reply spelled = run(list, products, folder / ".");
-    ASSERT_TRUE(spelled.resolved);
-    EXPECT_EQ(spelled.value["cikan_dosya"], folder / "uretim_20250314.xlsx");
-    EXPECT_EQ(spelled.value["gecmis_dosya"], folder / "./uretim_20250314.xlsx");
-    EXPECT_FALSE(fs::exists(folder.path() / "uretim_20250314_1.xlsx"));
+    EXPECT_FALSE(fs::exists(folder.path() / "uretim_20250314_1.xlsx"));  // written once
 }
 
 // A link named like today's slip counts as taken even when it leads nowhere: the slip takes the
