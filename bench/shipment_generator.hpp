@@ -67,7 +67,7 @@ inline void write_shipment_fixture(const std::string& path, std::uint32_t rows) 
             order.rows.push_back(supplier_row(random, static_cast<std::uint32_t>(orders.size()), line));
         orders.push_back(std::move(order));
     }
-    (void)sevk::write_shipment_workbook(orders, path);
+    (void)sevk::write_shipment_workbook(orders, platform::single_path(path));
 }
 
 }  // namespace varduna::bench

@@ -35,6 +35,19 @@ bool is_shipment_workbook_name(std::string_view name) {
            (tevo_file_pattern().full_match(name) || ascii_iequals(name, "tevo-sevk-cikti.xlsx"));
 }
 
+std::string shipment_stem() { return "tevo_" + platform::local_now().date.compact(); }
+
+// "{stem}.xlsx" for counter 0, "{stem}_{counter}.xlsx" after it.
+std::string shipment_path_at(std::string_view folder, std::string_view stem, std::uint64_t counter) {
+    return platform::join(folder, counter == 0 ? fmt::format("{}.xlsx", stem) : fmt::format("{}_{}.xlsx", stem, counter));
+}
+
+std::uint64_t first_free_shipment_counter(std::string_view folder, std::string_view stem) {
+    std::uint64_t counter = 0;
+    while (platform::path_exists(shipment_path_at(folder, stem, counter))) ++counter;
+    return counter;
+}
+
 }  // namespace
 
 std::string default_output_folder() {
@@ -45,11 +58,8 @@ std::string default_output_folder() {
 }
 
 std::string shipment_file_path(std::string_view folder) {
-    const std::string stem = "tevo_" + platform::local_now().date.compact();
-    std::string candidate = platform::join(folder, stem + ".xlsx");
-    for (std::uint64_t counter = 1; platform::path_exists(candidate); ++counter)
-        candidate = platform::join(folder, fmt::format("{}_{}.xlsx", stem, counter));
-    return candidate;
+    const std::string stem = shipment_stem();
+    return shipment_path_at(folder, stem, first_free_shipment_counter(folder, stem));
 }
 
 std::set<std::string> read_shipped_orders(std::string_view folder) {
@@ -77,7 +87,9 @@ std::expected<MergeOutcome, std::string> merge_supplier_orders(const std::vector
     if (auto created = platform::create_folders(folder); !created)
         return std::unexpected("Klasör oluşturulamadı: " + created.error());
 
-    MergeOutcome outcome{.output_path = shipment_file_path(folder)};
+    const std::string stem = shipment_stem();
+    const std::uint64_t first_counter = first_free_shipment_counter(folder, stem);
+    MergeOutcome outcome{.output_path = shipment_path_at(folder, stem, first_counter)};
     const std::set<std::string> shipped = read_shipped_orders(folder);
     std::set<std::string> run_orders;
     std::vector<SupplierOrder> orders;
@@ -113,8 +125,12 @@ std::expected<MergeOutcome, std::string> merge_supplier_orders(const std::vector
     }
 
     if (outcome.merged == 0) return outcome;
-    if (auto written = write_shipment_workbook(orders, outcome.output_path); !written)
-        return std::unexpected(written.error());
+    // Another merge into this folder may claim the chosen name first; the next counter is then taken.
+    auto written = write_shipment_workbook(orders, [&](std::size_t attempt) -> std::optional<std::string> {
+        return shipment_path_at(folder, stem, first_counter + attempt);
+    });
+    if (!written) return std::unexpected(written.error());
+    outcome.output_path = std::move(*written);
     return outcome;
 }
 

@@ -78,15 +78,16 @@ double shipment_quantity(std::string_view text) {
 
 double shipment_price(std::string_view text) { return platform::parse_decimal(text).value_or(0); }
 
-std::expected<void, std::string> write_shipment_workbook(const std::vector<SupplierOrder>& orders,
-                                                         std::string_view path) {
-    const auto failed = [&](const std::string& reason) {
+std::expected<std::string, std::string> write_shipment_workbook(const std::vector<SupplierOrder>& orders,
+                                                                const platform::PathSequence& paths) {
+    const auto failed = [&](std::string_view path, const std::string& reason) {
         return std::unexpected(fmt::format("Dosya kaydedilemedi: {} - {}", path, reason));
     };
+    const std::string first_path = paths(0).value_or("");
     auto writer = platform::WorkbookWriter::create();
-    if (!writer) return failed(writer.error());
+    if (!writer) return failed(first_path, writer.error());
     auto sheet = writer->add_sheet("Sheet1");
-    if (!sheet) return failed(sheet.error());
+    if (!sheet) return failed(first_path, sheet.error());
     const Formats formats = build_formats(*writer);
 
     std::size_t n = 0;
@@ -130,8 +131,11 @@ std::expected<void, std::string> write_shipment_workbook(const std::vector<Suppl
     (void)sheet->write_formula(0, 17, fmt::format("=SUM(R2:R{})", last_row), formats.plain, cached(total_packages));
     (void)sheet->set_row_height(0, row_height);
 
-    if (auto saved = writer->save(path); !saved) return failed(saved.error());
-    return {};
+    const auto content = writer->bytes();
+    if (!content) return failed(first_path, content.error());
+    auto saved = platform::publish_new_file(*content, paths);
+    if (!saved) return failed(saved.error().path, saved.error().detail);
+    return std::move(*saved);
 }
 
 }  // namespace varduna::sevk

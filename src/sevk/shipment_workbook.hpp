@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exclusive_file.hpp"
+
 namespace varduna::sevk {
 
 // One merged supplier-order workbook: its order number and its data rows (trimmed cell texts by
@@ -21,9 +23,10 @@ struct SupplierOrder {
 double shipment_quantity(std::string_view text);
 double shipment_price(std::string_view text);
 
-// Writes the workbook of the orders (at least one) to `path`; "Dosya kaydedilemedi: {} - {}" when
-// the file cannot be saved.
-std::expected<void, std::string> write_shipment_workbook(const std::vector<SupplierOrder>& orders,
-                                                         std::string_view path);
+// Writes the workbook of the orders (at least one) as a new file under the first path of `paths`
+// that nothing holds, and returns that path; "Dosya kaydedilemedi: {} - {}" when the file cannot
+// be saved.
+std::expected<std::string, std::string> write_shipment_workbook(const std::vector<SupplierOrder>& orders,
+                                                                const platform::PathSequence& paths);
 
 }  // namespace varduna::sevk

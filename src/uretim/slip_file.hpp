@@ -25,7 +25,10 @@ struct SavedSlip {
     std::string history_path;
 };
 
-// Chooses both paths (creating the history folder), writes the output file, then the history copy.
+// Chooses both paths (creating the history folder), then saves the output file and the history
+// copy, each as a new file: when another program claims a chosen name first, the next name of the
+// day is taken, and the reply names the files this run wrote. When both folders are written
+// alike, the output file is the history copy as well.
 std::expected<SavedSlip, std::string> save_slip(platform::WorkbookWriter& workbook, std::string_view output_folder,
                                                 const std::optional<std::string>& history_folder);
 

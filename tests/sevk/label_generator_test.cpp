@@ -161,7 +161,7 @@ TEST(WriteBarcodeLabels, ShipmentWorkbookColumnsResolveByFirstAlias) {
     row[6] = "2";
     row[13] = "STK-9";
     row[14] = "3";
-    ASSERT_TRUE(write_shipment_workbook({SupplierOrder{"77", {row}}}, run.workbook).has_value());
+    ASSERT_TRUE(write_shipment_workbook({SupplierOrder{"77", {row}}}, platform::single_path(run.workbook)).has_value());
     const auto summary = write_barcode_labels(run.workbook, run.out, false);
     ASSERT_TRUE(summary.has_value()) << summary.error();
     EXPECT_EQ(*summary, "1 satır işlendi, 6 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı.\nKlasör: " +

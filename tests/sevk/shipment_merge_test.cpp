@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <latch>
+#include <thread>
 
+#include "fakes/bridge_call.hpp"
 #include "lib/bridge.hpp"
 #include "platform/local_time.hpp"
 #include "platform/workbook.hpp"
@@ -161,6 +165,47 @@ TEST_F(ShipmentMerge, NameIsTakenByAnythingThatExists) {
     std::filesystem::create_directories(out.path() / "tevo_20260305.xlsx");
     { std::ofstream(out.path() / "tevo_20260305_1.xlsx") << ""; }
     EXPECT_EQ(shipment_file_path(out.path().string()), out_file("tevo_20260305_2.xlsx"));
+}
+
+// A link named like today's workbook counts as taken even when it leads nowhere; nothing is written
+// through it.
+TEST_F(ShipmentMerge, LinkThatLeadsNowhereIsATakenName) {
+    std::filesystem::create_directories(out.path() / "hedef");
+    std::filesystem::create_symlink(out.path() / "hedef" / "x.xlsx", out.path() / "tevo_20260305.xlsx");
+    const auto result = tevo_sevk_olustur({supplier("TedarikciSiparisi_1.xlsx", one_row)}, out.path().string());
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->cikan_dosya, out_file("tevo_20260305_1.xlsx"));
+    EXPECT_EQ(order_column(result->cikan_dosya), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(std::filesystem::is_empty(out.path() / "hedef"));
+}
+
+// Two programs merging at the same moment into one folder: each writes a workbook of its own,
+// complete, and its reply names it.
+TEST_F(ShipmentMerge, TwoProgramsAtOnceKeepTheirOwnFiles) {
+    const std::array<std::string, 2> files = {supplier("TedarikciSiparisi_1.xlsx", one_row),
+                                              supplier("TedarikciSiparisi_2.xlsx", {{"A"}, {"B"}})};
+    const std::array<std::vector<std::string>, 2> orders = {std::vector<std::string>{"1"},
+                                                            std::vector<std::string>{"2", "2"}};
+    for (int round = 0; round < 20; ++round) {
+        TempFolder folder;
+        std::array<lib::Reply, 2> replies;
+        {
+            std::latch start(2);
+            std::array<std::jthread, 2> threads;
+            for (std::size_t i = 0; i < 2; ++i)
+                threads[i] = std::jthread([&, i] {
+                    start.arrive_and_wait();
+                    replies[i] = varduna::test::invoke_tool("tevo_sevk_olustur",
+                                                   {{"dosyalar", {files[i]}}, {"cikanDizin", folder.path().string()}});
+                });
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(replies[i].resolved) << replies[i].value.dump();
+            EXPECT_EQ(order_column(replies[i].value["cikan_dosya"].get<std::string>()), orders[i]) << "round " << round;
+        }
+        EXPECT_NE(replies[0].value["cikan_dosya"], replies[1].value["cikan_dosya"]) << "round " << round;
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 TEST_F(ShipmentMerge, SupplierReadFailuresEndTheCallAndWriteNothing) {

@@ -59,7 +59,7 @@ TEST(WriteShipmentWorkbook, LayoutAsAnIndependentReaderSeesIt) {
           row_of({{0, "TEVO"}, {6, "2.5"}, {8, "-3"}, {14, ""}})}},
         {"0042", {row_of({{0, "B"}, {6, "1"}, {7, "adet"}, {8, "1e3"}, {9, "TRY"}, {10, "F"}}, 11)}},
     };
-    ASSERT_TRUE(write_shipment_workbook(orders, path).has_value());
+    ASSERT_TRUE(write_shipment_workbook(orders, platform::single_path(path)).has_value());
     const Json view = openpyxl_view(path);
     const Json& cells = view["cells"];
 
@@ -151,7 +151,7 @@ TEST(WriteShipmentWorkbook, LayoutAsAnIndependentReaderSeesIt) {
 TEST(WriteShipmentWorkbook, ColumnWidthsInCharacterUnits) {
     test::TempFolder folder;
     const std::string path = folder / "w.xlsx";
-    ASSERT_TRUE(write_shipment_workbook({{"1", {{"x"}}}}, path).has_value());
+    ASSERT_TRUE(write_shipment_workbook({{"1", {{"x"}}}}, platform::single_path(path)).has_value());
     const Json widths = openpyxl_view(path)["widths"];
     // The file stores the width with the cell padding of the default font (5 pixels at 7 pixels per
     // character), which the spreadsheet program takes off again when it shows the width.
@@ -164,7 +164,7 @@ TEST(WriteShipmentWorkbook, ColumnWidthsInCharacterUnits) {
 TEST(WriteShipmentWorkbook, UnwritableFolderGivesTheSaveMessage) {
     test::TempFolder folder;
     const std::string path = folder / "missing/tevo.xlsx";
-    const auto result = write_shipment_workbook({{"1", {{"x"}}}}, path);
+    const auto result = write_shipment_workbook({{"1", {{"x"}}}}, platform::single_path(path));
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with("Dosya kaydedilemedi: " + path + " - ")) << result.error();
     EXPECT_GT(result.error().size(), ("Dosya kaydedilemedi: " + path + " - ").size());

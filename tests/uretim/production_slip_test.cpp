@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <latch>
+#include <thread>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "fakes/bridge_call.hpp"
 #include "lib/bridge.hpp"
 #include "platform/local_time.hpp"
 #include "platform/workbook.hpp"
@@ -223,6 +226,13 @@ TEST_F(SlipCommand, SlipReadsRightInAnotherReader) {
     EXPECT_EQ(seen["cells"]["Delik"]["G2"]["type"], "n");
 }
 
+// Fills every slip name of 14 March 2025 (at 14:30:05) in the folder with an empty file.
+void take_every_slip_name(const fs::path& folder) {
+    std::ofstream(folder / "uretim_20250314.xlsx").flush();
+    for (int n = 1; n <= 999; ++n) std::ofstream(folder / ("uretim_20250314_" + std::to_string(n) + ".xlsx")).flush();
+    std::ofstream(folder / "uretim_20250314_143005.xlsx").flush();
+}
+
 TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
     const std::string list = folder / "kargo.xlsx";
     const std::string products = folder / "urun_bilgileri.xlsx";
@@ -268,22 +278,29 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
         << no_history;
     EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
 
-    // The output name is a link into a folder that does not exist: the output file cannot be made.
-    fs::create_symlink(folder.path() / "yok" / "x.xlsx", folder.path() / "uretim_20250314.xlsx");
+    // Every name of the day taken in the output folder: the output file cannot be made.
+    take_every_slip_name(folder.path());
     const std::string no_output = rejection(list, products, history);
-    EXPECT_TRUE(no_output.starts_with("Dosya kaydedilemedi.\nDosya: " + folder / "uretim_20250314.xlsx" + "\nDetay: "))
+    EXPECT_TRUE(no_output.starts_with("Dosya kaydedilemedi.\nDosya: " + folder / "uretim_20250314_143005.xlsx" +
+                                      "\nDetay: "))
         << no_output;
     EXPECT_TRUE(no_output.ends_with("\nNot: Dosya Excel'de aciksa kapatip tekrar deneyin."));
     EXPECT_TRUE(fs::is_directory(history));
     EXPECT_TRUE(fs::is_empty(history));  // no history copy without the output file
-    fs::remove(folder.path() / "uretim_20250314.xlsx");
+    EXPECT_EQ(fs::file_size(folder / "uretim_20250314_143005.xlsx"), 0u);  // nothing overwritten
 
-    fs::create_symlink(folder.path() / "yok" / "x.xlsx", fs::path(history) / "uretim_20250314.xlsx");
-    const std::string no_copy = rejection(list, products, history);
+    const std::string other_list = (folder.path() / "liste" / "kargo.xlsx").string();
+    fs::create_directory(folder.path() / "liste");
+    write_workbook(other_list, list_rows);
+    take_every_slip_name(history);
+    const std::string no_copy = rejection(other_list, products, history);
     EXPECT_EQ(no_copy.substr(0, no_copy.find("\nDetay: ")),
-              "Gecmis dosya kaydedilemedi.\nDosya: " + history + "/uretim_20250314.xlsx");
+              "Gecmis dosya kaydedilemedi.\nDosya: " + history + "/uretim_20250314_143005.xlsx");
     EXPECT_TRUE(no_copy.ends_with("\nNot: Dosya Excel'de aciksa kapatip tekrar deneyin."));
-    EXPECT_TRUE(fs::is_regular_file(folder / "uretim_20250314.xlsx"));  // the output file stays
+    EXPECT_TRUE(platform::Workbook::open(folder.path() / "liste" / "uretim_20250314.xlsx"));  // the output file stays
+    for (const fs::path& checked : {folder.path(), fs::path(history), folder.path() / "liste"})
+        for (const auto& entry : fs::directory_iterator(checked))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();  // no temporary left
 }
 
 TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
@@ -296,6 +313,72 @@ TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
     EXPECT_EQ(reply.value["cikan_dosya"], folder / "uretim_20250314.xlsx");
     EXPECT_EQ(reply.value["gecmis_dosya"], folder / "uretim_20250314.xlsx");
     EXPECT_TRUE(platform::Workbook::open(folder / "uretim_20250314.xlsx").has_value());
+    EXPECT_FALSE(fs::exists(folder.path() / "uretim_20250314_1.xlsx"));  // written once
+}
+
+// A link named like today's slip counts as taken even when it leads nowhere: the slip takes the
+// next name and nothing is written through the link.
+TEST_F(SlipCommand, LinkThatLeadsNowhereIsATakenName) {
+    const std::string list = folder / "kargo.xlsx";
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    const fs::path history = folder.path() / "gecmis";
+    write_workbook(list, list_rows);
+    write_workbook(products, product_rows);
+    fs::create_directories(history);
+    fs::create_directories(folder.path() / "hedef");
+    fs::create_symlink(folder.path() / "hedef" / "cikti.xlsx", folder.path() / "uretim_20250314.xlsx");
+    fs::create_symlink(folder.path() / "hedef" / "gecmis.xlsx", history / "uretim_20250314.xlsx");
+
+    const lib::Reply reply = run(list, products, history.string());
+    ASSERT_TRUE(reply.resolved) << reply.value.dump();
+    EXPECT_EQ(reply.value["cikan_dosya"], folder / "uretim_20250314_1.xlsx");
+    EXPECT_EQ(reply.value["gecmis_dosya"], (history / "uretim_20250314_1.xlsx").string());
+    EXPECT_TRUE(fs::is_empty(folder.path() / "hedef"));
+    EXPECT_TRUE(platform::Workbook::open(history / "uretim_20250314_1.xlsx"));
+}
+
+// Two programs making slips at the same moment from one list folder into one history folder: each
+// run gets files of its own, complete, and its reply names them.
+TEST_F(SlipCommand, TwoProgramsAtOnceKeepTheirOwnFiles) {
+    for (int round = 0; round < 20; ++round) {
+        TempFolder shared;
+        const std::string products = shared / "urun_bilgileri.xlsx";
+        write_workbook(products, product_rows);
+        struct Run {
+            std::string receiver;
+            std::string list;
+            lib::Reply reply;
+        };
+        std::array<Run, 2> runs{Run{"Ali", shared / "a.xlsx", {}}, Run{"Veli", shared / "b.xlsx", {}}};
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            write_workbook(runs[i].list, {list_rows[0], {1, runs[i].receiver, "TSA01 Sehpa", "Kadıköy",
+                                                         "K-" + std::to_string(i), 1}});
+        {
+            std::latch start(2);
+            std::array<std::jthread, 2> threads;
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                threads[i] = std::jthread([&, i] {
+                    start.arrive_and_wait();
+                    runs[i].reply = varduna::test::invoke_tool("uretim_fisi_olustur", {{"kargoDosya", runs[i].list},
+                                                                              {"urunDosya", products},
+                                                                              {"gecmisDizin", shared / "gecmis"}});
+                });
+        }
+        for (const Run& r : runs) {
+            ASSERT_TRUE(r.reply.resolved) << r.reply.value.dump();
+            for (const char* key : {"cikan_dosya", "gecmis_dosya"}) {
+                const std::string path = r.reply.value[key].get<std::string>();
+                auto written = platform::Workbook::open(path);
+                ASSERT_TRUE(written) << "round " << round << ": " << path << ": " << written.error();
+                const auto cak = written->range("CAK");
+                ASSERT_TRUE(cak && cak->rows.size() == 3u) << path;
+                EXPECT_EQ(cak->rows[2][1], platform::Cell::make_text(r.receiver)) << "round " << round << ": " << path;
+            }
+        }
+        EXPECT_NE(runs[0].reply.value["cikan_dosya"], runs[1].reply.value["cikan_dosya"]) << "round " << round;
+        EXPECT_NE(runs[0].reply.value["gecmis_dosya"], runs[1].reply.value["gecmis_dosya"]) << "round " << round;
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 TEST_F(SlipCommand, BareListNameWritesIntoTheWorkingFolderAndTheDefaultHistory) {
