@@ -122,8 +122,8 @@ std::expected<std::vector<Relationship>, std::string> read_relationships(const Z
         if (scanner.attribute("TargetMode") == "External") continue;
         Relationship r;
         std::string target;
-        if (!xml::append_unescaped(r.id, scanner.attribute("Id")) || !xml::append_unescaped(r.type, scanner.attribute("Type")) ||
-            !xml::append_unescaped(target, scanner.attribute("Target")))
+        if (!xml::append_attribute(r.id, scanner.attribute("Id")) || !xml::append_attribute(r.type, scanner.attribute("Type")) ||
+            !xml::append_attribute(target, scanner.attribute("Target")))
             return std::unexpected(broken(name));
         r.target = resolve_target(source_part, std::move(target));
         out.push_back(std::move(r));
@@ -362,7 +362,7 @@ const std::string* Workbook::Impl::load_styles() const {
             // Only the list of number formats: a conditional format (dxf) carries one of its own.
             code.clear();
             const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
-            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
+            if (id && xml::append_attribute(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
         } else if (scanner.name() == "cellXfs") {
             cell_xfs_depth = scanner.depth();
         } else if (scanner.name() == "xf" && cell_xfs_depth != 0 && scanner.depth() == cell_xfs_depth + 1) {
@@ -639,7 +639,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (event == xml::Event::error) return std::unexpected(broken(workbook_part));
         if (event != xml::Event::start || scanner.name() != "sheet") continue;
         std::string name, id;
-        if (!xml::append_unescaped(name, scanner.attribute("name")) || !xml::append_unescaped(id, scanner.attribute("id")))
+        if (!xml::append_attribute(name, scanner.attribute("name")) || !xml::append_attribute(id, scanner.attribute("id")))
             return std::unexpected(broken(workbook_part));
         const auto found = by_id.find(id);
         if (found == by_id.end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));

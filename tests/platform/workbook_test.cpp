@@ -202,6 +202,48 @@ TEST(Workbook, ReadsEveryCellType) {
                   {Cell::make_date_time_text("2024-03-05T10:00:00"), Cell::make_duration_text("PT1H30M"), I(1), E(), E(), E(), E(), E(), E(), E()}});
 }
 
+// Line ends as an XML processor reads them (openpyxl reads the same): CR LF and a CR alone are LF
+// in texts, white space in attribute values is a space, and references keep their characters.
+TEST(Workbook, NormalisesLineEndsAsXmlDoes) {
+    struct Case {
+        std::string raw;
+        std::string text;
+    } cases[] = {
+        {"a\r\nb", "a\nb"},
+        {"a\rb", "a\nb"},
+        {"a\r\r\nb\r", "a\n\nb\n"},
+        {"a\n\rb", "a\n\nb"},
+        {"a&#13;b", "a\rb"},
+        {"a&#xD;&#10;b", "a\r\nb"},
+        {"a&#13;\nb", "a\r\nb"},
+        {"a\r&amp;\nb", "a\n&\nb"},
+        {"x\t\ny", "x\t\ny"},
+        {"<![CDATA[c\r\nd\re]]>", "c\nd\ne"},
+    };
+    std::string shared, shared_row = R"(<row r="1">)", inline_row = R"(<row r="2">)";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        shared += "<si><t>" + cases[i].raw + "</t></si>";
+        shared_row += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+        inline_row += "<c t=\"inlineStr\"><is><r><t>" + cases[i].raw + "</t></r></is></c>";
+    }
+    auto parts = testing::workbook_parts({{"S", testing::sheet_xml(shared_row + "</row>" + inline_row + "</row>")}}, sst(shared));
+    const std::string sheet_entry = R"(<sheet name="S" )";
+    parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find(sheet_entry), sheet_entry.size(),
+                                     "<sheet name=\"S\r\nT\tU\nV&#13;W&#10;X&#9;Y\" ");
+    const auto workbook = Workbook::open_memory(testing::build_package(parts));
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    EXPECT_EQ(workbook->sheet_names(), std::vector<std::string>{"S T U V\rW\nX\tY"});
+    const auto range = workbook->range(std::size_t{0});
+    ASSERT_TRUE(range.has_value()) << range.error();
+    ASSERT_EQ(range->rows.size(), 2u);
+    ASSERT_EQ(range->width(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].raw);
+        EXPECT_EQ(range->rows[0][i], T(cases[i].text)) << "shared: " << describe(range->rows[0][i]);
+        EXPECT_EQ(range->rows[1][i], T(cases[i].text)) << "inline: " << describe(range->rows[1][i]);
+    }
+}
+
 TEST(Workbook, TellsIntegersFromDecimals) {
     struct Case {
         const char* text;
@@ -396,6 +438,30 @@ TEST(Workbook, RefusesBrokenSheets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const auto range = read_first_sheet(testing::workbook_parts({{"S", c.sheet}}, sst("<si><t>x</t></si>")));
+        ASSERT_FALSE(range.has_value());
+        EXPECT_EQ(range.error(), c.error);
+    }
+}
+
+// A NUL byte is no XML character; writers would cut the text short at it.
+TEST(Workbook, RefusesNulBytesAsBrokenXml) {
+    using namespace std::string_literals;
+    const std::string sheet_part = "broken XML in workbook part: xl/worksheets/sheet1.xml";
+    const std::string strings_part = "broken XML in workbook part: xl/sharedStrings.xml";
+    struct Case {
+        const char* label;
+        std::string sheet_data;
+        std::string shared;
+        std::string error;
+    } cases[] = {
+        {"in an inline string", "<row><c t=\"inlineStr\"><is><t>NULA\0one</t></is></c></row>"s, "<si><t>x</t></si>", sheet_part},
+        {"in a value", "<row><c t=\"str\"><v>K123\0" "456</v></c></row>"s, "<si><t>x</t></si>", sheet_part},
+        {"in an attribute", "<row><c r=\"A1\0\"><v>1</v></c></row>"s, "<si><t>x</t></si>", sheet_part},
+        {"in a shared string", R"(<row><c t="s"><v>0</v></c></row>)", "<si><t>K123\0" "789</t></si>"s, strings_part},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(c.sheet_data)}}, sst(c.shared)));
         ASSERT_FALSE(range.has_value());
         EXPECT_EQ(range.error(), c.error);
     }
