@@ -594,6 +594,8 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
 std::expected<Workbook, std::string> Workbook::open(const std::filesystem::path& path) {
+    if (path.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos)
+        return std::unexpected(failure(WorkbookError::cannot_read_file, std::make_error_code(std::errc::invalid_argument).message()));
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::unexpected(failure(WorkbookError::cannot_read_file, ec.message()));

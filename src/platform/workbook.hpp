@@ -92,6 +92,7 @@ struct Range {
 // that is not one of the eight ("#SPILL!" and the like) is read as text; "#GETTING_DATA" is #DATA!.
 class Workbook {
 public:
+    // A path with a NUL byte names no file (the system would read it only up to that byte).
     static std::expected<Workbook, std::string> open(const std::filesystem::path& path);
     static std::expected<Workbook, std::string> open_memory(std::vector<std::uint8_t> bytes);
 
