@@ -492,6 +492,71 @@ TEST(Workbook, RefusesSheetsThatCostFarMoreThanTheirParts) {
     EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
 }
 
+// The sheet parts and the dense range are what cost memory and time; both stay in proportion to
+// what the workbook holds.
+TEST(Workbook, RefusesSheetsThatShareOneLargePart) {
+    // Every sheet names one part that inflates to 1 MiB from a few hundred bytes.
+    const auto package = [](int sheets) {
+        std::vector<std::pair<std::string, std::string>> names;
+        for (int i = 0; i < sheets; ++i) names.emplace_back("S" + std::to_string(i), "");
+        auto parts = testing::workbook_parts(names);
+        auto& relationships = parts["xl/_rels/workbook.xml.rels"];
+        for (int i = 2; i <= sheets; ++i) {
+            const std::string target = "worksheets/sheet" + std::to_string(i) + ".xml\"";
+            relationships.replace(relationships.find(target), target.size(), "worksheets/sheet1.xml\"");
+            parts.erase("xl/" + target.substr(0, target.size() - 1));
+        }
+        parts.erase("xl/worksheets/sheet1.xml");
+        std::vector<testing::RawEntry> entries;
+        for (const auto& [name, content] : parts) entries.push_back(testing::stored(name, content));
+        entries.push_back(testing::zstd_entry("xl/worksheets/sheet1.xml",
+                                              testing::sheet_xml(R"(<row><c><v>1</v></c></row>)") + std::string(1 << 20, ' ')));
+        return testing::build_zip(entries);
+    };
+    const auto few = Workbook::open_memory(package(3));
+    ASSERT_TRUE(few.has_value()) << few.error();
+    expect_range(few->range("S2").value(), 0, 0, {{I(1)}});
+    // Reading each sheet once would inflate more than a gibibyte: refused before any of it.
+    const auto many = Workbook::open_memory(package(1100));
+    ASSERT_FALSE(many.has_value());
+    EXPECT_EQ(many.error(), "workbook file too large");
+}
+
+TEST(Workbook, RefusesRangesThatAreMostlyHoles) {
+    // Rows 1 to `rows`, each with a value in column A and in the column `span` columns on.
+    const auto two_columns = [](int rows, std::uint32_t span) {
+        std::string out;
+        for (int r = 1; r <= rows; ++r)
+            out += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c><c r=\"" + column_name(span - 1) + std::to_string(r) +
+                   "\"><v>2</v></c></row>";
+        return out;
+    };
+    struct Case {
+        const char* label;
+        std::string sheet_data;
+        std::size_t height, width;  // 0 when refused
+    } cases[] = {
+        {"two cells spanning ten million", R"(<row><c r="A1"><v>1</v></c><c r="ALL10000"><v>1</v></c></row>)", 0, 0},
+        {"two cells just past the floor", R"(<row><c r="A1"><v>1</v></c><c r="B524289"><v>1</v></c></row>)", 0, 0},
+        {"a small table and a stray value far off", R"(<row r="1"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>)"
+                                                    R"(<row r="20000"><c r="Z20000"><v>4</v></c></row>)", 20000, 26},
+        {"one value in each 32 cells of a large range", two_columns(20'000, 64), 20'000, 64},
+        {"a row fewer than that", two_columns(19'999, 64) + R"(<row r="20000"/><row r="20001"><c r="BL20001"><v>2</v></c></row>)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(c.sheet_data)}}));
+        if (c.height == 0) {
+            ASSERT_FALSE(range.has_value());
+            EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
+        } else {
+            ASSERT_TRUE(range.has_value()) << range.error();
+            EXPECT_EQ(range->rows.size(), c.height);
+            EXPECT_EQ(range->width(), c.width);
+        }
+    }
+}
+
 // Shapes no real workbook has, each read as any other workbook is, without a cost that grows
 // with the square of its size.
 TEST(Workbook, ReadsHostileShapesLikeAnyOther) {
