@@ -39,9 +39,10 @@ struct FileCloser {
 };
 using File = std::unique_ptr<zip_file_t, FileCloser>;
 
-// A buffer that a decoder fills in steps. It starts at `hint` bytes and doubles, but never grows
-// past one byte beyond `limit`: a stream that runs past its limit is caught with that byte, so
-// what it costs is bounded by the limit, not by what the stream would produce.
+// A buffer that a decoder fills. It holds `hint` bytes at first; a stream that fills them has it
+// grow once, to one byte beyond `limit`, and never further: a stream that runs past its limit is
+// caught with that byte, so what it costs is bounded by the limit, not by what the stream would
+// produce, and no copy of a half-full buffer doubles that cost on the way.
 class Output {
 public:
     Output(std::size_t hint, std::size_t limit) : limit_(limit) { text_.reserve(std::min(hint, limit) + 1); }
@@ -50,7 +51,7 @@ public:
     template <typename Write>
     std::size_t fill(Write write) {
         const std::size_t used = text_.size();
-        if (text_.capacity() == used) text_.reserve(std::min(limit_ + 1, used + std::max(chunk, used)));
+        if (text_.capacity() == used) text_.reserve(limit_ + 1);
         const std::size_t room = std::min(text_.capacity(), limit_ + 1) - used;
         std::size_t added = 0;
         // Grown without zero-filling: the decoder writes the new bytes.
