@@ -1,4 +1,5 @@
-// Our reader against openpyxl (a reader nobody here wrote) on workbooks written by other programs.
+// Our reader against openpyxl (a reader nobody here wrote) on workbooks written by other programs,
+// and on made ones where the rules of XML decide what a text reads as.
 #include <gtest/gtest.h>
 
 #include <cmath>
