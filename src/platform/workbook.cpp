@@ -122,8 +122,8 @@ std::expected<std::vector<Relationship>, std::string> read_relationships(const Z
         if (scanner.attribute("TargetMode") == "External") continue;
         Relationship r;
         std::string target;
-        if (!xml::append_unescaped(r.id, scanner.attribute("Id")) || !xml::append_unescaped(r.type, scanner.attribute("Type")) ||
-            !xml::append_unescaped(target, scanner.attribute("Target")))
+        if (!xml::append_attribute(r.id, scanner.attribute("Id")) || !xml::append_attribute(r.type, scanner.attribute("Type")) ||
+            !xml::append_attribute(target, scanner.attribute("Target")))
             return std::unexpected(broken(name));
         r.target = resolve_target(source_part, std::move(target));
         out.push_back(std::move(r));
@@ -362,7 +362,7 @@ const std::string* Workbook::Impl::load_styles() const {
             // Only the list of number formats: a conditional format (dxf) carries one of its own.
             code.clear();
             const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
-            if (id && xml::append_unescaped(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
+            if (id && xml::append_attribute(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
         } else if (scanner.name() == "cellXfs") {
             cell_xfs_depth = scanner.depth();
         } else if (scanner.name() == "xf" && cell_xfs_depth != 0 && scanner.depth() == cell_xfs_depth + 1) {
@@ -382,6 +382,11 @@ const std::string* Workbook::Impl::load_styles() const {
 
 namespace {
 
+// Whether a range of `cells` cells, `values` of them holding a value, may be laid out densely.
+bool range_fits(std::size_t cells, std::size_t values) {
+    return cells <= max_range_cells && (cells <= sparse_range_floor || cells <= values * max_cells_per_value);
+}
+
 // The cells of one sheet row so far, dense from the leftmost column seen in that row.
 struct RowCells {
     std::uint32_t first_column = 0;
@@ -397,9 +402,10 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
 
     // Cells by sheet row, each row dense over its own span; the range is laid out at the end, when
     // its bounds are known. A row's span never exceeds the range's width, so the slots of all rows
-    // together never exceed the range's cell count: counting them enforces the cap early.
+    // together never exceed the range's cell count: counting them enforces the caps early.
     std::vector<RowCells> rows;
     std::size_t slots = 0;
+    std::size_t values = 0;  // slots that hold a value
     std::size_t text_bytes = 0;
     std::uint32_t top = max_rows, bottom = 0, left = max_columns, right = 0;
 
@@ -548,12 +554,14 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         if (cell_row >= rows.size()) rows.resize(cell_row + 1);
         RowCells& target = rows[cell_row];
         const std::size_t before = target.cells.size();
+        ++values;
         if (target.cells.empty()) {
             target.first_column = column;
             target.cells.push_back(std::move(cell));
         } else if (column >= target.first_column) {
             const std::size_t at = column - target.first_column;
             if (at >= target.cells.size()) target.cells.resize(at + 1);
+            else if (target.cells[at].kind != CellKind::empty) --values;
             target.cells[at] = std::move(cell);  // a later cell at the same place wins
         } else {
             // Growing to the left by at least the row's size keeps cells given right to left
@@ -565,7 +573,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             target.cells[column - grown] = std::move(cell);
         }
         slots += target.cells.size() - before;
-        if (slots > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
+        if (!range_fits(slots, values)) return std::unexpected(failure(WorkbookError::range_too_large, part));
         top = std::min(top, cell_row);
         bottom = std::max(bottom, cell_row);
         left = std::min(left, column);
@@ -576,7 +584,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     if (slots == 0) return range;
     const std::size_t height = std::size_t{bottom} - top + 1;
     const std::size_t width = std::size_t{right} - left + 1;
-    if (height * width > max_range_cells) return std::unexpected(failure(WorkbookError::range_too_large, part));
+    if (!range_fits(height * width, values)) return std::unexpected(failure(WorkbookError::range_too_large, part));
     range.first_row = top;
     range.first_column = left;
     range.rows.reserve(height);
@@ -594,6 +602,8 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
 std::expected<Workbook, std::string> Workbook::open(const std::filesystem::path& path) {
+    if (path.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos)
+        return std::unexpected(failure(WorkbookError::cannot_read_file, std::make_error_code(std::errc::invalid_argument).message()));
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::unexpected(failure(WorkbookError::cannot_read_file, ec.message()));
@@ -632,6 +642,10 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
 
     const auto text = read_xml_part(impl->zip, workbook_part, max_index_part_bytes);
     if (!text) return std::unexpected(text.error());
+    // What reading every sheet once inflates: a part over the cap is refused before it is
+    // inflated and costs nothing, and a part named by many sheets counts for each of them.
+    const auto inflated_cost = [](std::uint64_t size) { return size > max_workbook_bytes ? 0 : size; };
+    std::uint64_t content = 0;
     xml::Scanner scanner(*text);
     for (;;) {
         const auto event = scanner.next();
@@ -639,16 +653,21 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (event == xml::Event::error) return std::unexpected(broken(workbook_part));
         if (event != xml::Event::start || scanner.name() != "sheet") continue;
         std::string name, id;
-        if (!xml::append_unescaped(name, scanner.attribute("name")) || !xml::append_unescaped(id, scanner.attribute("id")))
+        if (!xml::append_attribute(name, scanner.attribute("name")) || !xml::append_attribute(id, scanner.attribute("id")))
             return std::unexpected(broken(workbook_part));
         const auto found = by_id.find(id);
         if (found == by_id.end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
         const Relationship* target = found->second;
         if (!type_is(target->type, "worksheet")) continue;  // chart sheets, dialog sheets, macro sheets
-        if (!impl->zip.contains(target->target)) return std::unexpected(failure(WorkbookError::missing_part, target->target));
+        const auto size = impl->zip.size(target->target);
+        if (!size) return std::unexpected(zip_failure(size.error(), target->target));
+        content += inflated_cost(*size);
         impl->names.push_back(std::move(name));
         impl->sheet_parts.push_back(target->target);
     }
+    for (const std::string* part : {&impl->shared_strings_part, &impl->styles_part})
+        if (const auto size = impl->zip.size(*part)) content += inflated_cost(*size);
+    if (content > max_workbook_content_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
     return Workbook(std::move(impl));
 }
 

@@ -66,8 +66,16 @@ std::string_view workbook_error_text(WorkbookError error);
 
 // Files and uncompressed parts above this size are refused.
 inline constexpr std::size_t max_workbook_bytes = std::size_t{256} << 20;
+// The parts that reading every sheet once inflates (each sheet's part, the shared strings, the
+// styles) may together state at most this size; a workbook that states more is refused when it
+// is opened, so no workbook costs more work than this however its sheets share their parts.
+inline constexpr std::uint64_t max_workbook_content_bytes = std::uint64_t{1} << 30;
 // A used range is dense: one with more cells than this is refused rather than allocated.
 inline constexpr std::size_t max_range_cells = 10'000'000;
+// Nor may a range be mostly holes: past this many cells, it may have at most this many cells for
+// each cell that holds a value, so the memory it takes follows what the sheet holds.
+inline constexpr std::size_t sparse_range_floor = std::size_t{1} << 20;
+inline constexpr std::size_t max_cells_per_value = 32;
 
 // A sheet's used range: from the topmost to the bottommost row and the leftmost to the rightmost
 // column that hold a non-empty cell. Every row has the same length; holes are empty cells.
@@ -92,6 +100,7 @@ struct Range {
 // that is not one of the eight ("#SPILL!" and the like) is read as text; "#GETTING_DATA" is #DATA!.
 class Workbook {
 public:
+    // A path with a NUL byte names no file (the system would read it only up to that byte).
     static std::expected<Workbook, std::string> open(const std::filesystem::path& path);
     static std::expected<Workbook, std::string> open_memory(std::vector<std::uint8_t> bytes);
 

@@ -45,10 +45,62 @@ void append_code_point(std::string& out, std::uint32_t c) {
     }
 }
 
+// Literal character data with its line ends normalised: CR LF and a CR alone become LF.
+void append_literal_text(std::string& out, std::string_view raw) {
+    for (auto cr = raw.find('\r'); cr != std::string_view::npos; cr = raw.find('\r')) {
+        out.append(raw.substr(0, cr)).push_back('\n');
+        const bool pair = cr + 1 < raw.size() && raw[cr + 1] == '\n';
+        raw.remove_prefix(cr + (pair ? 2 : 1));
+    }
+    out.append(raw);
+}
+
+// A literal part of an attribute value: line ends normalised, then every white space character
+// (the LF of a CR LF included, once) a space.
+void append_literal_attribute(std::string& out, std::string_view raw) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+        out += is_space(raw[i]) ? ' ' : raw[i];
+    }
+}
+
+// Replaces entity and character references; the literal text between them goes through
+// `append_literal`. A reference gives its character as it stands, so "&#13;" stays a CR.
+bool unescape(std::string& out, std::string_view raw, void (*append_literal)(std::string&, std::string_view)) {
+    for (;;) {
+        const auto amp = raw.find('&');
+        append_literal(out, raw.substr(0, amp));
+        if (amp == std::string_view::npos) return true;
+        raw.remove_prefix(amp + 1);
+        const auto semi = raw.find(';');
+        if (semi == std::string_view::npos || semi > 12) return false;
+        const std::string_view ref = raw.substr(0, semi);
+        raw.remove_prefix(semi + 1);
+        if (ref == "lt") out += '<';
+        else if (ref == "gt") out += '>';
+        else if (ref == "amp") out += '&';
+        else if (ref == "quot") out += '"';
+        else if (ref == "apos") out += '\'';
+        else if (ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            const std::string_view digits = ref.substr(hex ? 2 : 1);
+            std::uint32_t code = 0;
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return false;
+            if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+            append_code_point(out, code);
+        } else {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 Scanner::Scanner(std::string_view document) : doc_(document) {
     if (doc_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    // NUL is no XML character; a text holding one would be cut short wherever it is written.
+    if (doc_.find('\0') != std::string_view::npos) failed_ = true;
 }
 
 std::string_view Scanner::attribute(std::string_view local_name) const {
@@ -187,38 +239,13 @@ bool Scanner::skip_element() {
     }
 }
 
-bool append_unescaped(std::string& out, std::string_view raw) {
-    for (;;) {
-        const auto amp = raw.find('&');
-        out.append(raw.substr(0, amp));
-        if (amp == std::string_view::npos) return true;
-        raw.remove_prefix(amp + 1);
-        const auto semi = raw.find(';');
-        if (semi == std::string_view::npos || semi > 12) return false;
-        const std::string_view ref = raw.substr(0, semi);
-        raw.remove_prefix(semi + 1);
-        if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "amp") out += '&';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
-        else if (ref.size() > 1 && ref[0] == '#') {
-            const bool hex = ref[1] == 'x';
-            const std::string_view digits = ref.substr(hex ? 2 : 1);
-            std::uint32_t code = 0;
-            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-            if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return false;
-            if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-            append_code_point(out, code);
-        } else {
-            return false;
-        }
-    }
-}
+bool append_unescaped(std::string& out, std::string_view raw) { return unescape(out, raw, append_literal_text); }
+
+bool append_attribute(std::string& out, std::string_view raw) { return unescape(out, raw, append_literal_attribute); }
 
 bool append_text(std::string& out, const Scanner& scanner) {
     if (scanner.text_is_cdata()) {
-        out.append(scanner.raw_text());
+        append_literal_text(out, scanner.raw_text());
         return true;
     }
     return append_unescaped(out, scanner.raw_text());

@@ -4,7 +4,12 @@
 // scanner over the raw text beats building a tree: no per-node memory (a hostile 256 MiB part
 // costs nothing beyond its own bytes) and no copies of names or values. It checks what is needed
 // to refuse broken input: tags balance, names match, attributes are quoted, entities are known,
-// nesting stays below a fixed depth. Document type declarations are refused.
+// nesting stays below a fixed depth, no NUL byte stands anywhere. Document type declarations are
+// refused.
+//
+// Texts come out as an XML processor gives them: line ends in the document (CR LF, or a CR alone)
+// read as LF, while a "&#13;" reference stays a CR; in attribute values every literal white space
+// character reads as a space.
 #pragma once
 
 #include <cstddef>
@@ -65,10 +70,15 @@ private:
     bool failed_ = false;
 };
 
-// Appends `raw` with its entity and character references replaced; false on a bad reference.
+// Appends character data `raw` with its line ends normalised and its entity and character
+// references replaced; false on a bad reference.
 bool append_unescaped(std::string& out, std::string_view raw);
 
-// Text of an event: CDATA as it stands, character data unescaped. False on a bad reference.
+// The same for a raw attribute value, whose literal white space reads as spaces.
+bool append_attribute(std::string& out, std::string_view raw);
+
+// Text of an event: CDATA with its line ends normalised, character data unescaped. False on a bad
+// reference.
 bool append_text(std::string& out, const Scanner& scanner);
 
 }  // namespace varduna::platform::xml

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <lzma.h>
 #include <zip.h>
 #include <zstd.h>
@@ -26,6 +27,7 @@ ZipError error_of_open(int code) {
         case ZIP_ER_NOPASSWD:
         case ZIP_ER_WRONGPASSWD: return ZipError::encrypted;
         case ZIP_ER_CRC:
+        case ZIP_ER_INCONS:  // the data does not match the entry's headers, such as its size
         case ZIP_ER_ZLIB:
         case ZIP_ER_COMPRESSED_DATA: return ZipError::corrupt_entry;
         default: return ZipError::damaged;
@@ -37,73 +39,97 @@ struct FileCloser {
 };
 using File = std::unique_ptr<zip_file_t, FileCloser>;
 
-// Reads an open entry to its end, refusing more than `cap` bytes. `hint` (the expected size) only
-// sizes the first read; the buffer otherwise grows by doubling.
-std::expected<std::string, ZipError> read_all(zip_file_t* file, std::size_t hint, std::size_t cap) {
-    std::string out;
-    out.reserve(std::min(hint, cap) + 1);
+// A buffer that a decoder fills. It holds `hint` bytes at first; a stream that fills them has it
+// grow once, to one byte beyond `limit`, and never further: a stream that runs past its limit is
+// caught with that byte, so what it costs is bounded by the limit, not by what the stream would
+// produce, and no copy of a half-full buffer doubles that cost on the way.
+class Output {
+public:
+    Output(std::size_t hint, std::size_t limit) : limit_(limit) { text_.reserve(std::min(hint, limit) + 1); }
+
+    // Lets `write(buffer, room)` add up to `room` bytes (never zero) and returns how many it added.
+    template <typename Write>
+    std::size_t fill(Write write) {
+        const std::size_t used = text_.size();
+        if (text_.capacity() == used) text_.reserve(limit_ + 1);
+        const std::size_t room = std::min(text_.capacity(), limit_ + 1) - used;
+        std::size_t added = 0;
+        // Grown without zero-filling: the decoder writes the new bytes.
+        text_.resize_and_overwrite(used + room, [&](char* data, std::size_t) {
+            added = write(data + used, room);
+            return used + added;
+        });
+        return added;
+    }
+
+    bool over_limit() const { return text_.size() > limit_; }
+    std::string take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::size_t limit_;
+};
+
+// Reads an open entry to its end, refusing more than `limit` bytes.
+std::expected<std::string, ZipError> read_all(zip_file_t* file, std::size_t hint, std::size_t limit) {
+    Output out(hint, limit);
     for (;;) {
-        const std::size_t used = out.size();
-        const std::size_t room = out.capacity() > used ? out.capacity() - used : std::max(chunk, used);
-        const std::size_t want = std::min(room, cap + 1 - used);
         zip_int64_t got = 0;
-        // Grown without zero-filling: the read writes the new bytes.
-        out.resize_and_overwrite(used + want, [&](char* data, std::size_t) {
-            got = zip_fread(file, data + used, want);
-            return used + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
+        const std::size_t added = out.fill([&](char* buffer, std::size_t room) {
+            got = zip_fread(file, buffer, room);
+            return static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
         });
         if (got < 0) return std::unexpected(error_of_open(zip_error_code_zip(zip_file_get_error(file))));
-        if (out.size() > cap) return std::unexpected(ZipError::too_large);
-        if (got == 0) return out;
+        if (out.over_limit()) return std::unexpected(ZipError::too_large);
+        if (added == 0) return out.take();
     }
 }
 
-std::expected<std::string, ZipError> decode_xz(std::string_view in, std::size_t cap) {
+std::expected<std::string, ZipError> decode_xz(std::string_view in, std::size_t hint, std::size_t limit) {
     lzma_stream stream = LZMA_STREAM_INIT;
     // The memory limit bounds the dictionary a hostile stream can ask for.
     if (lzma_stream_decoder(&stream, std::uint64_t{256} << 20, 0) != LZMA_OK) return std::unexpected(ZipError::corrupt_entry);
     struct End { lzma_stream* s; ~End() { lzma_end(s); } } end{&stream};
     stream.next_in = reinterpret_cast<const std::uint8_t*>(in.data());
     stream.avail_in = in.size();
-    std::string out;
+    Output out(hint, limit);
     for (;;) {
-        const std::size_t used = out.size();
-        const std::size_t want = std::min(std::max(chunk, used), cap + 1 - used);
-        out.resize(used + want);
-        stream.next_out = reinterpret_cast<std::uint8_t*>(out.data() + used);
-        stream.avail_out = want;
-        const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
-        out.resize(used + (want - stream.avail_out));
-        if (out.size() > cap) return std::unexpected(ZipError::too_large);
-        if (ret == LZMA_STREAM_END) return out;
+        lzma_ret ret = LZMA_OK;
+        out.fill([&](char* buffer, std::size_t room) {
+            stream.next_out = reinterpret_cast<std::uint8_t*>(buffer);
+            stream.avail_out = room;
+            ret = lzma_code(&stream, LZMA_FINISH);
+            return room - stream.avail_out;
+        });
+        if (out.over_limit()) return std::unexpected(ZipError::too_large);
+        if (ret == LZMA_STREAM_END) return out.take();
         if (ret != LZMA_OK) return std::unexpected(ZipError::corrupt_entry);
         if (stream.avail_in == 0 && stream.avail_out != 0) return std::unexpected(ZipError::corrupt_entry);
     }
 }
 
-std::expected<std::string, ZipError> decode_zstd(std::string_view in, std::size_t cap) {
+std::expected<std::string, ZipError> decode_zstd(std::string_view in, std::size_t hint, std::size_t limit) {
     std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
     if (!context) return std::unexpected(ZipError::corrupt_entry);
     // 2^27 is zstd's default window limit; set explicitly so a hostile frame cannot raise it.
     ZSTD_DCtx_setParameter(context.get(), ZSTD_d_windowLogMax, 27);
     ZSTD_inBuffer input{in.data(), in.size(), 0};
-    std::string out;
+    Output out(hint, limit);
     std::size_t last = 1;
     while (input.pos < input.size || last != 0) {
-        const std::size_t used = out.size();
-        const std::size_t want = std::min(std::max(chunk, used), cap + 1 - used);
-        out.resize(used + want);
-        ZSTD_outBuffer output{out.data() + used, want, 0};
         const std::size_t before = input.pos;
-        last = ZSTD_decompressStream(context.get(), &output, &input);
-        out.resize(used + output.pos);
+        const std::size_t added = out.fill([&](char* buffer, std::size_t room) {
+            ZSTD_outBuffer output{buffer, room, 0};
+            last = ZSTD_decompressStream(context.get(), &output, &input);
+            return ZSTD_isError(last) ? 0 : output.pos;
+        });
         if (ZSTD_isError(last)) return std::unexpected(ZipError::corrupt_entry);
-        if (out.size() > cap) return std::unexpected(ZipError::too_large);
+        if (out.over_limit()) return std::unexpected(ZipError::too_large);
         // Input used up while the frame still wants more, and no output made: truncated.
-        if (input.pos == input.size && last != 0 && output.pos == 0 && before == input.pos)
+        if (input.pos == input.size && last != 0 && added == 0 && before == input.pos)
             return std::unexpected(ZipError::corrupt_entry);
     }
-    return out;
+    return out.take();
 }
 
 std::uint64_t little_endian(const std::uint8_t* p, int bytes) {
@@ -187,7 +213,14 @@ std::expected<ZipReader, ZipError> ZipReader::open(std::vector<std::uint8_t> byt
         const bool starts_like_zip = bytes.size() >= 4 && std::memcmp(bytes.data(), "PK\x03\x04", 4) == 0;
         return std::unexpected(code == ZIP_ER_NOZIP && !starts_like_zip ? ZipError::not_zip : ZipError::damaged);
     }
-    return ZipReader(std::move(bytes), std::unique_ptr<zip, ArchiveCloser>(archive));
+    ZipReader reader(std::move(bytes), std::unique_ptr<zip, ArchiveCloser>(archive));
+    // libzip would quietly take the first of two entries of one name.
+    std::unordered_set<std::string_view> seen;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0); name && !seen.insert(name).second)
+            return std::unexpected(ZipError::damaged);
+    return reader;
 }
 
 std::expected<std::uint64_t, ZipError> ZipReader::locate(std::string_view name) const {
@@ -217,32 +250,51 @@ std::vector<std::string> ZipReader::names() const {
     return out;
 }
 
-std::expected<std::string, ZipError> ZipReader::read(std::string_view name, std::size_t cap) const {
+std::expected<zip_stat_t, ZipError> ZipReader::stat(std::string_view name) const {
     const auto index = locate(name);
     if (!index) return std::unexpected(index.error());
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(archive_.get(), *index, 0, &st) != 0) return std::unexpected(ZipError::damaged);
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+    if (zip_stat_index(archive_.get(), *index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::unexpected(ZipError::damaged);
+    return st;
+}
+
+std::expected<std::uint64_t, ZipError> ZipReader::size(std::string_view name) const {
+    const auto st = stat(name);
+    if (!st) return std::unexpected(st.error());
+    return st->size;
+}
+
+std::expected<std::string, ZipError> ZipReader::read(std::string_view name, std::size_t cap) const {
+    const auto st = stat(name);
+    if (!st) return std::unexpected(st.error());
+    if ((st->valid & ZIP_STAT_ENCRYPTION_METHOD) && st->encryption_method != ZIP_EM_NONE)
         return std::unexpected(ZipError::encrypted);
-    // The header's size is only a hint, believed no further than deflate's best ratio allows.
-    std::size_t hint = 0;
-    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE))
-        hint = static_cast<std::size_t>(std::min<zip_uint64_t>({st.size, st.comp_size * 1100 + chunk, cap}));
-    const std::int32_t method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_STORE;
+    // An entry must inflate to exactly the size that the directory states, so one that states
+    // more than the cap is refused before anything is decoded, and decoding stops one byte past
+    // the stated size.
+    if (st->size > cap) return std::unexpected(ZipError::too_large);
+    const auto size = static_cast<std::size_t>(st->size);
+    // The stated size sizes the first buffer only as far as deflate's best ratio makes it believable.
+    const std::size_t hint = (st->valid & ZIP_STAT_COMP_SIZE) ? std::min<zip_uint64_t>(size, st->comp_size * 1100 + chunk) : 0;
+    const std::int32_t method = (st->valid & ZIP_STAT_COMP_METHOD) ? st->comp_method : ZIP_CM_STORE;
 
     const bool raw = method == method_xz || method == method_zstd;
-    File file(zip_fopen_index(archive_.get(), *index, raw ? ZIP_FL_COMPRESSED : 0));
+    File file(zip_fopen_index(archive_.get(), st->index, raw ? ZIP_FL_COMPRESSED : 0));
     if (!file) return std::unexpected(error_of_open(zip_error_code_zip(zip_get_error(archive_.get()))));
-    if (!raw) return read_all(file.get(), hint, cap);
-
-    // Compressed bytes can never exceed the archive itself.
-    const auto packed = read_all(file.get(), std::min<std::size_t>(st.comp_size, bytes_.size()), bytes_.size());
-    if (!packed) return std::unexpected(packed.error() == ZipError::too_large ? ZipError::damaged : packed.error());
-    auto out = method == method_xz ? decode_xz(*packed, cap) : decode_zstd(*packed, cap);
-    if (!out) return out;
-    if (((st.valid & ZIP_STAT_SIZE) && out->size() != st.size) || ((st.valid & ZIP_STAT_CRC) && crc32(*out) != st.crc))
-        return std::unexpected(ZipError::corrupt_entry);
+    std::expected<std::string, ZipError> out;
+    if (!raw) {
+        out = read_all(file.get(), hint, size);
+    } else {
+        // Compressed bytes can never exceed the archive itself.
+        const auto packed = read_all(file.get(), std::min<std::size_t>(st->comp_size, bytes_.size()), bytes_.size());
+        if (!packed) return std::unexpected(packed.error() == ZipError::too_large ? ZipError::damaged : packed.error());
+        out = method == method_xz ? decode_xz(*packed, hint, size) : decode_zstd(*packed, hint, size);
+        if (out && (st->valid & ZIP_STAT_CRC) && crc32(*out) != st->crc) return std::unexpected(ZipError::corrupt_entry);
+    }
+    // More or fewer bytes than stated: the entry is not what its directory says.
+    if (!out) return std::unexpected(out.error() == ZipError::too_large ? ZipError::corrupt_entry : out.error());
+    if (out->size() != size) return std::unexpected(ZipError::corrupt_entry);
     return out;
 }
 

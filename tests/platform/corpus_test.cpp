@@ -1,16 +1,20 @@
-// Our reader against openpyxl (a reader nobody here wrote) on workbooks written by other programs.
+// Our reader against openpyxl (a reader nobody here wrote) on workbooks written by other programs,
+// and on made ones where the rules of XML decide what a text reads as.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/workbook.hpp"
+#include "platform/zip_builder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varduna::platform {
 namespace {
@@ -70,37 +74,16 @@ json our_view(const Cell& cell) {
     return nullptr;
 }
 
-class Corpus : public testing::TestWithParam<std::string> {};
-
-TEST_P(Corpus, ReadsWhatOpenpyxlReads) {
-    if (GetParam().empty()) GTEST_SKIP() << "no workbook corpus at " << corpus_folder();
-    const fs::path path = corpus_folder() / GetParam();
-    const json theirs = openpyxl_view(path);
-    ASSERT_TRUE(theirs.is_object()) << "openpyxl gave no answer for " << path;
-    const auto ours = Workbook::open(path);
-
-    if (GetParam() == "badfile_noWorkbookRels.xlsx") {
-        ASSERT_FALSE(ours.has_value());
-        EXPECT_EQ(ours.error(), "workbook part missing: xl/_rels/workbook.xml.rels");
-        EXPECT_TRUE(theirs.contains("error"));
-        return;
-    }
-    if (GetParam() == "badfile_noWorksheets.xlsx") {
-        // openpyxl quietly drops the three sheets whose parts are missing; we refuse the workbook.
-        ASSERT_FALSE(ours.has_value());
-        EXPECT_EQ(ours.error(), "workbook part missing: xl/worksheets/sheet1.xml");
-        EXPECT_EQ(theirs["sheets"].size(), 0u);
-        return;
-    }
-    ASSERT_TRUE(ours.has_value()) << ours.error();
+// Every sheet name and every cell that openpyxl reads, we read the same, and no cell more.
+void expect_same_cells(const Workbook& ours, const json& theirs) {
     ASSERT_FALSE(theirs.contains("error")) << theirs["error"];
 
     const auto& sheets = theirs["sheets"];
-    ASSERT_EQ(ours->sheet_names().size(), sheets.size());
+    ASSERT_EQ(ours.sheet_names().size(), sheets.size());
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        SCOPED_TRACE(ours->sheet_names()[s]);
-        EXPECT_EQ(ours->sheet_names()[s], sheets[s]["name"].get<std::string>());
-        const auto range = ours->range(s);
+        SCOPED_TRACE(ours.sheet_names()[s]);
+        EXPECT_EQ(ours.sheet_names()[s], sheets[s]["name"].get<std::string>());
+        const auto range = ours.range(s);
         ASSERT_TRUE(range.has_value()) << range.error();
 
         std::map<std::pair<std::uint32_t, std::uint32_t>, json> mine;
@@ -132,12 +115,72 @@ TEST_P(Corpus, ReadsWhatOpenpyxlReads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Workbooks, Corpus, testing::ValuesIn(corpus_files()), [](const auto& info) {
+class Corpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Corpus, ReadsWhatOpenpyxlReads) {
+    if (GetParam().empty()) GTEST_SKIP() << "no workbook corpus at " << corpus_folder();
+    const fs::path path = corpus_folder() / GetParam();
+    const json theirs = openpyxl_view(path);
+    ASSERT_TRUE(theirs.is_object()) << "openpyxl gave no answer for " << path;
+    const auto ours = Workbook::open(path);
+
+    if (GetParam() == "badfile_noWorkbookRels.xlsx") {
+        ASSERT_FALSE(ours.has_value());
+        EXPECT_EQ(ours.error(), "workbook part missing: xl/_rels/workbook.xml.rels");
+        EXPECT_TRUE(theirs.contains("error"));
+        return;
+    }
+    if (GetParam() == "badfile_noWorksheets.xlsx") {
+        // openpyxl quietly drops the three sheets whose parts are missing; we refuse the workbook.
+        ASSERT_FALSE(ours.has_value());
+        EXPECT_EQ(ours.error(), "workbook part missing: xl/worksheets/sheet1.xml");
+        EXPECT_EQ(theirs["sheets"].size(), 0u);
+        return;
+    }
+    ASSERT_TRUE(ours.has_value()) << ours.error();
+    expect_same_cells(*ours, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, Corpus, ::testing::ValuesIn(corpus_files()), [](const auto& info) {
     std::string name = info.param.empty() ? "missing" : fs::path(info.param).stem().string();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
+
+// Line ends inside texts and attribute values, where XML turns them into LF and spaces.
+TEST(OpenpyxlAgreement, LineEndsInTextsAndSheetNames) {
+    const std::vector<std::string> raw = {"a\r\nb", "a\rb", "a\r\r\nb\r", "a\n\rb", "a&#13;b", "a&#xD;&#10;b",
+                                          "a\r&amp;\nb", "x\t\ny", "<![CDATA[c\r\nd\re]]>"};
+    std::string shared = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    std::string shared_row = R"(<row r="1">)", inline_row = R"(<row r="2">)";
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        shared += "<si><t>" + raw[i] + "</t></si>";
+        shared_row += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+        inline_row += "<c t=\"inlineStr\"><is><t>" + raw[i] + "</t></is></c>";
+    }
+    auto parts = testing::workbook_parts({{"S\r\nT\tU\nV&#13;W&#10;X&#9;Y", testing::sheet_xml(shared_row + "</row>" + inline_row + "</row>")}},
+                                         shared + "</sst>");
+    // openpyxl finds the workbook part through the content types.
+    const std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    parts["[Content_Types].xml"] =
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType=")" + type + R"(sheet.main+xml"/>)"
+        R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType=")" + type + R"(worksheet+xml"/>)"
+        R"(<Override PartName="/xl/sharedStrings.xml" ContentType=")" + type + R"(sharedStrings+xml"/></Types>)";
+    test_support::TempFolder folder;
+    const fs::path path = folder.path() / "line_ends.xlsx";
+    {
+        const auto bytes = testing::build_package(parts);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const json theirs = openpyxl_view(path);
+    ASSERT_TRUE(theirs.is_object()) << "openpyxl gave no answer for " << path;
+    const auto ours = Workbook::open(path);
+    ASSERT_TRUE(ours.has_value()) << ours.error();
+    expect_same_cells(*ours, theirs);
+}
 
 }  // namespace
 }  // namespace varduna::platform

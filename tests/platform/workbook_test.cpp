@@ -202,6 +202,48 @@ TEST(Workbook, ReadsEveryCellType) {
                   {Cell::make_date_time_text("2024-03-05T10:00:00"), Cell::make_duration_text("PT1H30M"), I(1), E(), E(), E(), E(), E(), E(), E()}});
 }
 
+// Line ends as an XML processor reads them (openpyxl reads the same): CR LF and a CR alone are LF
+// in texts, white space in attribute values is a space, and references keep their characters.
+TEST(Workbook, NormalisesLineEndsAsXmlDoes) {
+    struct Case {
+        std::string raw;
+        std::string text;
+    } cases[] = {
+        {"a\r\nb", "a\nb"},
+        {"a\rb", "a\nb"},
+        {"a\r\r\nb\r", "a\n\nb\n"},
+        {"a\n\rb", "a\n\nb"},
+        {"a&#13;b", "a\rb"},
+        {"a&#xD;&#10;b", "a\r\nb"},
+        {"a&#13;\nb", "a\r\nb"},
+        {"a\r&amp;\nb", "a\n&\nb"},
+        {"x\t\ny", "x\t\ny"},
+        {"<![CDATA[c\r\nd\re]]>", "c\nd\ne"},
+    };
+    std::string shared, shared_row = R"(<row r="1">)", inline_row = R"(<row r="2">)";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        shared += "<si><t>" + cases[i].raw + "</t></si>";
+        shared_row += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+        inline_row += "<c t=\"inlineStr\"><is><r><t>" + cases[i].raw + "</t></r></is></c>";
+    }
+    auto parts = testing::workbook_parts({{"S", testing::sheet_xml(shared_row + "</row>" + inline_row + "</row>")}}, sst(shared));
+    const std::string sheet_entry = R"(<sheet name="S" )";
+    parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find(sheet_entry), sheet_entry.size(),
+                                     "<sheet name=\"S\r\nT\tU\nV&#13;W&#10;X&#9;Y\" ");
+    const auto workbook = Workbook::open_memory(testing::build_package(parts));
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    EXPECT_EQ(workbook->sheet_names(), std::vector<std::string>{"S T U V\rW\nX\tY"});
+    const auto range = workbook->range(std::size_t{0});
+    ASSERT_TRUE(range.has_value()) << range.error();
+    ASSERT_EQ(range->rows.size(), 2u);
+    ASSERT_EQ(range->width(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].raw);
+        EXPECT_EQ(range->rows[0][i], T(cases[i].text)) << "shared: " << describe(range->rows[0][i]);
+        EXPECT_EQ(range->rows[1][i], T(cases[i].text)) << "inline: " << describe(range->rows[1][i]);
+    }
+}
+
 TEST(Workbook, TellsIntegersFromDecimals) {
     struct Case {
         const char* text;
@@ -401,6 +443,30 @@ TEST(Workbook, RefusesBrokenSheets) {
     }
 }
 
+// A NUL byte is no XML character; writers would cut the text short at it.
+TEST(Workbook, RefusesNulBytesAsBrokenXml) {
+    using namespace std::string_literals;
+    const std::string sheet_part = "broken XML in workbook part: xl/worksheets/sheet1.xml";
+    const std::string strings_part = "broken XML in workbook part: xl/sharedStrings.xml";
+    struct Case {
+        const char* label;
+        std::string sheet_data;
+        std::string shared;
+        std::string error;
+    } cases[] = {
+        {"in an inline string", "<row><c t=\"inlineStr\"><is><t>NULA\0one</t></is></c></row>"s, "<si><t>x</t></si>", sheet_part},
+        {"in a value", "<row><c t=\"str\"><v>K123\0" "456</v></c></row>"s, "<si><t>x</t></si>", sheet_part},
+        {"in an attribute", "<row><c r=\"A1\0\"><v>1</v></c></row>"s, "<si><t>x</t></si>", sheet_part},
+        {"in a shared string", R"(<row><c t="s"><v>0</v></c></row>)", "<si><t>K123\0" "789</t></si>"s, strings_part},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(c.sheet_data)}}, sst(c.shared)));
+        ASSERT_FALSE(range.has_value());
+        EXPECT_EQ(range.error(), c.error);
+    }
+}
+
 TEST(Workbook, RefusesOversizedParts) {
     // A sheet part that inflates past the cap is refused while inflating.
     auto parts = testing::workbook_parts({{"S", ""}});
@@ -424,6 +490,71 @@ TEST(Workbook, RefusesSheetsThatCostFarMoreThanTheirParts) {
         testing::workbook_parts({{"S", testing::sheet_xml("<row>" + cells + "</row>")}}, sst("<si><t>" + long_text + "</t></si>")));
     ASSERT_FALSE(range.has_value());
     EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
+}
+
+// The sheet parts and the dense range are what cost memory and time; both stay in proportion to
+// what the workbook holds.
+TEST(Workbook, RefusesSheetsThatShareOneLargePart) {
+    // Every sheet names one part that inflates to 1 MiB from a few hundred bytes.
+    const auto package = [](int sheets) {
+        std::vector<std::pair<std::string, std::string>> names;
+        for (int i = 0; i < sheets; ++i) names.emplace_back("S" + std::to_string(i), "");
+        auto parts = testing::workbook_parts(names);
+        auto& relationships = parts["xl/_rels/workbook.xml.rels"];
+        for (int i = 2; i <= sheets; ++i) {
+            const std::string target = "worksheets/sheet" + std::to_string(i) + ".xml\"";
+            relationships.replace(relationships.find(target), target.size(), "worksheets/sheet1.xml\"");
+            parts.erase("xl/" + target.substr(0, target.size() - 1));
+        }
+        parts.erase("xl/worksheets/sheet1.xml");
+        std::vector<testing::RawEntry> entries;
+        for (const auto& [name, content] : parts) entries.push_back(testing::stored(name, content));
+        entries.push_back(testing::zstd_entry("xl/worksheets/sheet1.xml",
+                                              testing::sheet_xml(R"(<row><c><v>1</v></c></row>)") + std::string(1 << 20, ' ')));
+        return testing::build_zip(entries);
+    };
+    const auto few = Workbook::open_memory(package(3));
+    ASSERT_TRUE(few.has_value()) << few.error();
+    expect_range(few->range("S2").value(), 0, 0, {{I(1)}});
+    // Reading each sheet once would inflate more than a gibibyte: refused before any of it.
+    const auto many = Workbook::open_memory(package(1100));
+    ASSERT_FALSE(many.has_value());
+    EXPECT_EQ(many.error(), "workbook file too large");
+}
+
+TEST(Workbook, RefusesRangesThatAreMostlyHoles) {
+    // Rows 1 to `rows`, each with a value in column A and in the column `span` columns on.
+    const auto two_columns = [](int rows, std::uint32_t span) {
+        std::string out;
+        for (int r = 1; r <= rows; ++r)
+            out += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c><c r=\"" + column_name(span - 1) + std::to_string(r) +
+                   "\"><v>2</v></c></row>";
+        return out;
+    };
+    struct Case {
+        const char* label;
+        std::string sheet_data;
+        std::size_t height, width;  // 0 when refused
+    } cases[] = {
+        {"two cells spanning ten million", R"(<row><c r="A1"><v>1</v></c><c r="ALL10000"><v>1</v></c></row>)", 0, 0},
+        {"two cells just past the floor", R"(<row><c r="A1"><v>1</v></c><c r="B524289"><v>1</v></c></row>)", 0, 0},
+        {"a small table and a stray value far off", R"(<row r="1"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>)"
+                                                    R"(<row r="20000"><c r="Z20000"><v>4</v></c></row>)", 20000, 26},
+        {"one value in each 32 cells of a large range", two_columns(20'000, 64), 20'000, 64},
+        {"a row fewer than that", two_columns(19'999, 64) + R"(<row r="20000"/><row r="20001"><c r="BL20001"><v>2</v></c></row>)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto range = read_first_sheet(testing::workbook_parts({{"S", testing::sheet_xml(c.sheet_data)}}));
+        if (c.height == 0) {
+            ASSERT_FALSE(range.has_value());
+            EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
+        } else {
+            ASSERT_TRUE(range.has_value()) << range.error();
+            EXPECT_EQ(range->rows.size(), c.height);
+            EXPECT_EQ(range->width(), c.width);
+        }
+    }
 }
 
 // Shapes no real workbook has, each read as any other workbook is, without a cost that grows

@@ -84,9 +84,50 @@ TEST(ZipReader, HeadersThatUnderstateTheSizeDoNotLiftTheCap) {
     for (auto entry : {testing::xz_entry("x", content), testing::zstd_entry("x", content)}) {
         entry.size = 10;  // a lie: the real content is far larger
         const auto bytes = testing::build_zip({entry});
-        EXPECT_EQ(read_entry(bytes, "x", 1000), std::unexpected(ZipError::too_large));
-        // Without a cap in the way the lie shows as a damaged entry.
+        // Decoding stops past the stated size, whatever the cap: the lie shows as a damaged entry.
+        EXPECT_EQ(read_entry(bytes, "x", 1000), std::unexpected(ZipError::corrupt_entry));
         EXPECT_EQ(read_entry(bytes, "x"), std::unexpected(ZipError::corrupt_entry));
+    }
+}
+
+std::uint32_t get32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// An archive of one entry whose two headers (local and central) state another uncompressed size.
+std::vector<std::uint8_t> stating_size(std::vector<std::uint8_t> bytes, std::uint32_t size) {
+    put32(bytes, 22, size);
+    for (std::size_t at = bytes.size() - 4; at-- > 0;)
+        if (get32(bytes, at) == 0x02014b50) {
+            put32(bytes, at + 24, size);
+            break;
+        }
+    return bytes;
+}
+
+// The same with a byte in the middle of the entry's data changed, so decoding it would fail.
+std::vector<std::uint8_t> with_damaged_data(std::vector<std::uint8_t> bytes) {
+    const std::size_t data = 30 + (bytes[26] | bytes[27] << 8) + (bytes[28] | bytes[29] << 8);
+    bytes[data + get32(bytes, 18) / 2] ^= 0x55;
+    return bytes;
+}
+
+TEST(ZipReader, EntriesInflateToExactlyTheirStatedSize) {
+    const std::string content = sample_content(20'000);
+    const auto size = static_cast<std::uint32_t>(content.size());
+    for (const auto& method : method_cases()) {
+        SCOPED_TRACE(method.label);
+        const auto bytes = method.archive(content);
+        EXPECT_EQ(read_entry(stating_size(bytes, size - 1), "x.xml"), std::unexpected(ZipError::corrupt_entry));
+        EXPECT_EQ(read_entry(stating_size(bytes, size + 1), "x.xml"), std::unexpected(ZipError::corrupt_entry));
+        EXPECT_EQ(read_entry(stating_size(bytes, 0), "x.xml"), std::unexpected(ZipError::corrupt_entry));
+        // An entry that states more than the cap is refused before any of it is decoded.
+        EXPECT_EQ(read_entry(with_damaged_data(bytes), "x.xml"), std::unexpected(ZipError::corrupt_entry));
+        EXPECT_EQ(read_entry(with_damaged_data(bytes), "x.xml", size - 1), std::unexpected(ZipError::too_large));
     }
 }
 
@@ -142,6 +183,8 @@ TEST(ZipReader, RefusesWhatIsNotAnArchive) {
         // Refused before libzip sets aside room for every entry the directory claims.
         {"a directory of millions of entries", end_records_claiming(5'000'000), ZipError::too_many_entries},
         {"a directory of a few entries that are not there", end_records_claiming(3), ZipError::damaged},
+        {"two entries of one name", testing::build_zip({testing::stored("a.xml", "<a/>"), testing::stored("a.xml", "<b/>")}),
+         ZipError::damaged},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.label);
