@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "lib/reply_json.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/local_file_scope.hpp"
@@ -168,17 +167,11 @@ gboolean WebWindow::on_ipc(WebKitUserContentManager*, JSCValue* message, WebKitS
     GObjectPtr<JSCContext> js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
     // The reply may be sent after this handler has returned (a file dialog answers on "response").
     auto js_context = std::shared_ptr<JSCContext>(js.release(), [](JSCContext* c) { g_object_unref(c); });
+    // Every reply, a rejection too, goes as its JSON text, which the page decodes: an error message
+    // here would be a C string, cut at the first NUL of the text.
     Responder respond = [reply, js_context](Reply answer) {
-        if (answer.resolved) {
-            const std::string text = lib::write_reply_json(answer.value);
-            GObjectPtr<JSCValue> value(jsc_value_new_from_json(js_context.get(), text.c_str()));
-            webkit_script_message_reply_return_value(reply, value.get());
-        } else {
-            const std::string text = answer.value.is_string()
-                                         ? answer.value.get<std::string>()
-                                         : answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-            webkit_script_message_reply_return_error_message(reply, text.c_str());
-        }
+        GObjectPtr<JSCValue> value(jsc_value_new_string(js_context.get(), write_reply(answer).c_str()));
+        webkit_script_message_reply_return_value(reply, value.get());
         webkit_script_message_reply_unref(reply);
     };
     if (!parsed) {
