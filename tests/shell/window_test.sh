@@ -121,7 +121,7 @@ kill "$app_pid"; wait "$app_pid" 2>/dev/null
 app_pid=
 
 # 3. Start-up failures: status 101, one line on the error output, no window shown.
-expect_failure() {  # expect_failure DESCRIPTION EXPECTED-LINE-START [env assignments...]
+expect_failure() {  # expect_failure DESCRIPTION EXPECTED-LINE-START [--shipped] [env assignments...]
   local description=$1 expected=$2; shift 2
   local run=$test_program
   [ "$1" = "--shipped" ] && { run=$program; shift; }
@@ -143,14 +143,14 @@ expect_failure "a shell that cannot run (no display)" "error while running the a
 
 # 4. The first frames on the screen are the page in its own theme: never the other theme's colour
 #    (a stored dark theme once gave a flat light window for a second), never what lay beneath, and
-#    the page drawn soon after. Every frame of the first 1.5 s on the screen is read.
+#    the page drawn soon after. Every frame of the first 2.5 s on the screen is read.
 first_frames() {  # first_frames THEME WRONG-SHARE-COLUMN (3: light, 4: dark) RIGHT-SHARE-COLUMN
   local theme=$1 wrong=$2 right=$3 frames="$scratch/frames-$1"
   profile "$theme" "{\"theme\": \"$theme\"}"
   "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
   app_pid=$!
   check "the window is created ($theme theme)" wait_for 30 has_window
-  /usr/bin/python3 "$here/grab_frames.py" "$(window_id)" 1.5 "$frames" >"$scratch/frames.txt"
+  /usr/bin/python3 "$here/grab_frames.py" "$(window_id)" 2.5 "$frames" >"$scratch/frames.txt"
   check "frames of the shown window were read ($theme theme: $(wc -l <"$scratch/frames.txt"))" \
     test "$(wc -l <"$scratch/frames.txt")" -ge 10
   local bad; bad=$(awk -v c="$wrong" '$c > 0.5' "$scratch/frames.txt" | head -n 3 | tr '\n' ';')
