@@ -1,4 +1,4 @@
-"""Grabs the screen area of an X window as fast as it can, from the moment the window is mapped.
+"""Grabs the screen area of an X window as fast as it can, from the moment it comes on the screen.
 
 Usage: grab_frames.py WINDOW-ID SECONDS OUT-FOLDER   (DISPLAY names the X server)
 
