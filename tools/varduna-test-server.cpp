@@ -4,9 +4,10 @@
 //
 //   varduna-test-server --port N [--script FILE]
 //
-// index.html gets an init script that gives the page its usual `ipc` entry (POST /ipc), the
-// local-file base "/file/" and the event stream (GET /events). FILE is JSON {"dialog": [answers in
-// order]}, each null (cancelled), a path or a list of paths. GET /host-log lists the desktop calls
+// index.html gets an init script that gives the page its usual `ipc` entry (POST /ipc, which answers
+// with the reply's JSON text, as the window does), the local-file base "/file/" and the event
+// stream (GET /events). FILE is JSON {"dialog": [answers in order]}, each null (cancelled), a path
+// or a list of paths. GET /host-log lists the desktop calls
 // (dialogs, opener, process, window); POST /emit {event, payload} emits an event as the shell would.
 // With "updater": {"manifest": {...}} in FILE, the server also serves that manifest at
 // /varduna-updates/latest.json and the updater asks it there (plain loopback HTTP, which only this
@@ -35,7 +36,6 @@
 
 #include "config/app_config.hpp"
 #include "lib/bridge.hpp"
-#include "lib/reply_json.hpp"
 #include "shell/app_setup.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/local_file_scope.hpp"
@@ -66,8 +66,7 @@ constexpr std::string_view init_script = R"(<script>
   function post(message) {
     var body = JSON.stringify({ cmd: message.cmd, args: message.args === undefined ? null : message.args });
     return fetch("/ipc", { method: "POST", headers: { "Content-Type": "application/json" }, body: body })
-      .then(function (response) { return response.json(); })
-      .then(function (reply) { if (reply.ok) return reply.value; throw new Error(reply.error); });
+      .then(function (response) { return response.text(); });
   }
   window.webkit = window.webkit || {};
   window.webkit.messageHandlers = window.webkit.messageHandlers || {};
@@ -309,15 +308,7 @@ void handle_ipc(int fd, Server& server, const std::string& body) {
         pending->ready.wait_for(lock, std::chrono::seconds(120), [&] { return pending->reply.has_value(); });
         reply = pending->reply;
     }
-    Json answer;
-    if (!reply) {
-        answer = {{"ok", false}, {"error", "no reply"}};
-    } else if (reply->resolved) {
-        answer = {{"ok", true}, {"value", reply->value}};
-    } else {
-        answer = {{"ok", false}, {"error", reply->value.is_string() ? reply->value.get<std::string>() : dump(reply->value)}};
-    }
-    respond(fd, 200, "application/json", varduna::lib::write_reply_json(answer));
+    respond(fd, 200, "application/json", shell::write_reply(reply ? *reply : shell::reject("no reply")));
 }
 
 void handle_connection(int fd, Server& server) {

@@ -1,6 +1,7 @@
 # The page, built by Vite from web/ and embedded brotli-compressed into a generated table
 # (generated/page_assets.cpp). The table goes into the programs that serve the page (the varduna
-# executable and the test server), never into varduna_core. Without web/package.json, or with the
+# executable, its window test build and the test server) as the object library
+# varduna_page_assets, never into varduna_core. Without web/package.json, or with the
 # shell switched off, a small built-in page of our own is embedded instead.
 set(VARDUNA_PAGE_TABLE ${CMAKE_BINARY_DIR}/generated/page_assets.cpp)
 set(VARDUNA_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
@@ -39,13 +40,17 @@ add_custom_command(OUTPUT ${VARDUNA_PAGE_TABLE}
   DEPENDS embed-assets ${VARDUNA_PAGE_INPUT_DEPENDS}
   COMMENT "Embedding the page"
   VERBATIM)
+# Compiled once, here beside the rule that makes it: a Makefile build knows how to make a generated
+# source only in the folder that defines its rule, so the programs elsewhere link this library.
+add_library(varduna_page_assets OBJECT ${VARDUNA_PAGE_TABLE})
+target_link_libraries(varduna_page_assets PUBLIC varduna_core)
 
 # The tool targets exist only after this file has been included: wire them at the end.
 function(varduna_wire_page_assets)
   pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
   # The generator needs brotli's encoder only, not the core library; so it can run early.
   set_property(TARGET embed-assets PROPERTY LINK_LIBRARIES PkgConfig::BROTLIENC)
-  target_sources(varduna-test-server PRIVATE ${VARDUNA_PAGE_TABLE})
+  target_link_libraries(varduna-test-server PRIVATE varduna_page_assets)
   add_test(NAME ShellTestServer.PageCallsEventsAndFiles
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/shell/test_server_test.py $<TARGET_FILE:varduna-test-server>)
   set_tests_properties(ShellTestServer.PageCallsEventsAndFiles PROPERTIES TIMEOUT 120)

@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "lib/reply_json.hpp"
 #include "shell/standard_plugins.hpp"
 
 namespace varduna::shell {
@@ -34,6 +35,13 @@ std::expected<Json, std::string> parse_message(std::string_view text) {
     if (message.is_discarded()) return std::unexpected("invalid IPC message: not JSON");
     if (too_deep) return std::unexpected("invalid IPC message: nested too deeply");
     return message;
+}
+
+std::string write_reply(const Reply& reply) {
+    if (reply.resolved) return lib::write_reply_json(Json{{"ok", true}, {"value", reply.value}});
+    const std::string text = reply.value.is_string() ? reply.value.get<std::string>()
+                                                     : reply.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return lib::write_reply_json(Json{{"ok", false}, {"error", text}});
 }
 
 std::string not_found_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }

@@ -26,6 +26,12 @@ namespace varduna::shell {
 inline constexpr int max_message_depth = 64;
 std::expected<Json, std::string> parse_message(std::string_view text);
 
+// A reply as every transport carries it to the page, the window's as the test server's: the JSON
+// text {"ok":true,"value":...} or {"ok":false,"error":"..."}, which the page decodes itself. A text
+// arrives whole: a NUL in it is written \u0000, not cut. A rejection that is not a text is sent as
+// its JSON text.
+std::string write_reply(const Reply& reply);
+
 class ShellCore;
 using PluginFactory = std::function<Plugin(ShellCore&)>;
 

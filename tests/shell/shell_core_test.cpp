@@ -220,6 +220,18 @@ TEST(IpcMessage, ParsedWithBoundedNesting) {
     }
 }
 
+TEST(IpcReply, WrittenAsOneJsonTextThatKeepsEveryTextWhole) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<Reply, std::string>> cases{
+        {Reply{true, Json{{"dosya", "a\0b"s}, {"adet", 2.0}}}, R"({"ok":true,"value":{"dosya":"a\u0000b","adet":2.0}})"},
+        {Reply{true, Json(nullptr)}, R"({"ok":true,"value":null})"},
+        {reject("Beklenen konum: /yok/a\0b\nson"s), R"({"ok":false,"error":"Beklenen konum: /yok/a\u0000b\nson"})"},
+        {reject("bozuk \xff metin"), "{\"ok\":false,\"error\":\"bozuk \uFFFD metin\"}"},
+        {Reply{false, Json{{"kod", 5}}}, R"({"ok":false,"error":"{\"kod\":5}"})"},
+    };
+    for (const auto& [reply, text] : cases) EXPECT_EQ(write_reply(reply), text);
+}
+
 TEST_F(ShellDispatch, MessageWithoutCommandNameIsRejected) {
     for (const Json& message : {Json(nullptr), Json::array(), Json{{"cmd", 1}}, Json{{"args", {}}}}) {
         std::vector<Reply> replies;

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: the window exists but stays unmapped until the page has sent
-# "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; the
-# page's storage goes to the data folder of the application identifier; closing the window ends
-# the process; each start-up failure ends it with status 101 and one line on the error output.
-# Usage: window_test.sh PATH/TO/varduna WORK-FOLDER  (the screenshot is left in WORK-FOLDER)
+# "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; its
+# first frames on the screen show the page in its own theme, light or dark; the page's storage goes
+# to the data folder of the application identifier; closing the window ends the process; each
+# start-up failure ends it with status 101 and one line on the error output; a rejection text with
+# a NUL reaches the page whole. The switches that provoke failures, hold back the reveal or run a
+# script in the page are in the window test build alone, not in the shipped program.
+# Usage: window_test.sh PATH/TO/varduna PATH/TO/varduna-window-test WORK-FOLDER
+#        (the screenshots are left in WORK-FOLDER)
 set -uo pipefail
 program=$1
-work=$2
+test_program=$2
+work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 scratch=$(mktemp -d "$work/run.XXXXXX")
@@ -39,6 +44,28 @@ export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 title="Varduna Zovev 0.3.2"
 
+# A fresh data folder NAME whose page storage (WebKit's local storage of app://localhost, texts in
+# UTF-16LE) holds the keys of the JSON object ITEMS.
+profile() {  # profile NAME ITEMS
+  export XDG_DATA_HOME="$scratch/data-$1" XDG_CACHE_HOME="$scratch/cache-$1"
+  /usr/bin/python3 - "$XDG_DATA_HOME/com.varduna.uretim/localstorage" "$2" <<'PY'
+import json, os, sqlite3, sys
+folder, items = sys.argv[1], json.loads(sys.argv[2])
+os.makedirs(folder)
+db = sqlite3.connect(os.path.join(folder, "app_localhost_0.localstorage"))
+db.execute("CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL ON CONFLICT FAIL)")
+db.executemany("INSERT INTO ItemTable VALUES (?, ?)", [(k, v.encode("utf-16-le")) for k, v in items.items()])
+db.commit()
+db.close()
+PY
+}
+
+# 0. The shipped program holds none of the test build's switches; the test build does.
+check "the shipped program reads no VARDUNA_TEST_ variable" \
+  test "$(strings "$program" | grep -c VARDUNA_TEST_)" -eq 0
+check "the window test build has the switches that the shipped program lacks" \
+  test "$(strings "$test_program" | grep -c VARDUNA_TEST_)" -gt 0
+
 window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1; }
 map_state() { xwininfo -id "$1" 2>/dev/null | awk -F': ' '/Map State/ {print $2}'; }
 wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
@@ -47,20 +74,25 @@ wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
 }
 has_window() { [ -n "$(window_id)" ]; }
 is_viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
+# Viewable at the centre of the 1920 x 1080 screen (on its way there it is mapped off the screen).
+is_in_place() {
+  local info; info=$(xwininfo -id "$1" 2>/dev/null)
+  grep -q "Map State: IsViewable" <<<"$info" && grep -q "Absolute upper-left X:  410" <<<"$info" &&
+    grep -q "Absolute upper-left Y:  180" <<<"$info"
+}
 running() { kill -0 "$app_pid" 2>/dev/null; }
 
 # 1. Hidden until "app-ready", then shown. The show request is held back 4 s so the hidden window
 #    can be seen.
-VARDUNA_TEST_SHOW_DELAY_MS=4000 "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+VARDUNA_TEST_SHOW_DELAY_MS=4000 "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
 app_pid=$!
 check "the window is created" wait_for 30 has_window
 id=$(window_id)
 check "the window is unmapped before the page's app-ready is handled" test "$(map_state "$id")" = "IsUnMapped"
-check "the page's app-ready shows the window" wait_for 30 is_viewable "$id"
+check "the page's app-ready shows the window, centred on the 1920 x 1080 screen" wait_for 30 is_in_place "$id"
 geometry=$(xwininfo -id "$id")
 check "the window is 1100 x 720" grep -q "Width: 1100" <<<"$geometry"
 check "the window is 1100 x 720 (height)" grep -q "Height: 720" <<<"$geometry"
-check "the window is centred on the 1920 x 1080 screen" grep -q "Absolute upper-left X:  410" <<<"$geometry"
 hints=$(xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON)
 check "the window cannot be made smaller than 900 x 600" grep -q "minimum size: 900 by 600" <<<"$hints"
 check "the window has its title" grep -qF "WM_NAME(STRING) = \"$title\"" <<<"$hints"
@@ -79,7 +111,7 @@ check "the process ends with status 0 after the window is closed (got $status)" 
 app_pid=
 
 # 2. A page whose "app-ready" is never handled: the window stays hidden, the process keeps running.
-VARDUNA_TEST_SHOW_DELAY_MS=600000 "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+VARDUNA_TEST_SHOW_DELAY_MS=600000 "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
 app_pid=$!
 check "the window is created (never shown)" wait_for 30 has_window
 sleep 5
@@ -89,9 +121,11 @@ kill "$app_pid"; wait "$app_pid" 2>/dev/null
 app_pid=
 
 # 3. Start-up failures: status 101, one line on the error output, no window shown.
-expect_failure() {  # expect_failure DESCRIPTION EXPECTED-LINE-START [env assignments...]
+expect_failure() {  # expect_failure DESCRIPTION EXPECTED-LINE-START [--shipped] [env assignments...]
   local description=$1 expected=$2; shift 2
-  env "$@" timeout 60 "$program" >"$scratch/out.txt" 2>"$scratch/err.txt"
+  local run=$test_program
+  [ "$1" = "--shipped" ] && { run=$program; shift; }
+  env "$@" timeout 60 "$run" >"$scratch/out.txt" 2>"$scratch/err.txt"
   local status=$?
   check "$description ends with status 101 (got $status)" test "$status" -eq 101
   check "$description writes one line" test "$(wc -l <"$scratch/err.txt")" -eq 1
@@ -105,7 +139,52 @@ expect_failure "a configuration thread that cannot be created" "unable to create
 expect_failure "a configuration that cannot be built" "the generated application context failed during its creation" \
   VARDUNA_TEST_FAULT=config-build
 expect_failure "a shell that cannot run (no display)" "error while running the application: cannot open the display" \
-  -u DISPLAY -u WAYLAND_DISPLAY
+  --shipped -u DISPLAY -u WAYLAND_DISPLAY
+
+# 4. The first frames on the screen are the page in its own theme: never the other theme's colour
+#    (a stored dark theme once gave a flat light window for a second), never what lay beneath, and
+#    the page drawn soon after. Every frame of the first 2.5 s on the screen is read.
+first_frames() {  # first_frames THEME WRONG-SHARE-COLUMN (3: light, 4: dark) RIGHT-SHARE-COLUMN
+  local theme=$1 wrong=$2 right=$3 frames="$scratch/frames-$1"
+  profile "$theme" "{\"theme\": \"$theme\"}"
+  "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+  app_pid=$!
+  check "the window is created ($theme theme)" wait_for 30 has_window
+  /usr/bin/python3 "$here/grab_frames.py" "$(window_id)" 2.5 "$frames" >"$scratch/frames.txt"
+  check "frames of the shown window were read ($theme theme: $(wc -l <"$scratch/frames.txt"))" \
+    test "$(wc -l <"$scratch/frames.txt")" -ge 10
+  local bad; bad=$(awk -v c="$wrong" '$c > 0.5' "$scratch/frames.txt" | head -n 3 | tr '\n' ';')
+  check "no frame shows the other theme's colour ($theme theme; frame ms light dark colours: $bad)" test -z "$bad"
+  local last; last=$(tail -n 1 "$scratch/frames.txt")
+  check "the page is drawn in its $theme theme ($last)" \
+    awk -v c="$right" '$c > 0.5 && $5 > 10 {ok = 1} END {exit !ok}' <<<"$last"
+  convert "$frames/frame-000.ppm" "$frames/frame-001.ppm" "$frames/frame-002.ppm" \
+    "$frames/frame-$(printf %03d $(($(wc -l <"$scratch/frames.txt") - 1))).ppm" +append "$work/first-frames-$theme.png"
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null
+  app_pid=
+}
+first_frames light 4 3
+first_frames dark 3 4
+
+# 5. A rejection text reaches the page whole, a NUL in it too: the stored report folder holds one,
+#    the report screen asks for it, and its red box shows the command's rejection unchanged.
+profile nul '{"varduna.rapor.gecmisKlasor": "/yok/a\u0000b"}'
+VARDUNA_TEST_PAGE_SCRIPT='
+  [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Raporlar").click();
+  for (let i = 0; i < 400; i++) {
+    const box = document.querySelector("[role=alert] pre");
+    if (box) return box.textContent;
+    await new Promise((later) => setTimeout(later, 50));
+  }
+  return "no error box";' "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+app_pid=$!
+wait_for 60 grep -q "^page-script" "$scratch/out.txt"
+shown_text=$(grep "^page-script" "$scratch/out.txt")
+check "the report screen shows the rejection whole, NUL and the text after it ($shown_text)" \
+  /usr/bin/python3 -c 'import json, sys; sys.exit(json.loads(sys.argv[1].partition(": ")[2]) !=
+    "Üretim raporu okunamadı\nGeçmiş üretim klasörü bulunamadı.\nBeklenen konum: /yok/a\x00b")' "$shown_text"
+kill "$app_pid"; wait "$app_pid" 2>/dev/null
+app_pid=
 
 if ((failures)); then
   echo "window test: $failures check(s) failed"

@@ -94,20 +94,19 @@ describe.skipIf(!e2e_ready())("the page in chromium", () => {
   test("answers native commands and refuses unknown ones", async () => {
     const { page } = await e2e.open_page();
     await page.goto(e2e.base);
+    // The reply's JSON text, as the window gives it too.
     const call = (cmd: string, args: unknown) =>
       page.evaluate(
-        async ([cmd, args]) => {
-          try {
-            return { value: await window.webkit!.messageHandlers!.ipc!.postMessage({ cmd: cmd as string, args }) };
-          } catch (error) {
-            return { error: (error as Error).message };
-          }
-        },
+        async ([cmd, args]) => JSON.parse(await window.webkit!.messageHandlers!.ipc!.postMessage({ cmd: cmd as string, args })),
         [cmd, args] as const,
       );
-    expect(await call("dosya_var_mi", { dosya: join(e2e.folder, "var.txt") })).toEqual({ value: true });
-    expect(await call("dosya_var_mi", { dosya: join(e2e.folder, "yok.txt") })).toEqual({ value: false });
-    expect(await call("dosya_var_mi ", { dosya: "x" })).toEqual({ error: "Command dosya_var_mi  not found" });
+    expect(await call("dosya_var_mi", { dosya: join(e2e.folder, "var.txt") })).toEqual({ ok: true, value: true });
+    expect(await call("dosya_var_mi", { dosya: join(e2e.folder, "yok.txt") })).toEqual({ ok: true, value: false });
+    expect(await call("dosya_var_mi ", { dosya: "x" })).toEqual({ ok: false, error: "Command dosya_var_mi  not found" });
+    expect(await call("dosya_ac", { dosya: "/yok/a\u0000b.xlsx" })).toEqual({
+      ok: false,
+      error: "Acilacak dosya bulunamadi.\nDosya: /yok/a\u0000b.xlsx",
+    });
     await page.close();
   });
 

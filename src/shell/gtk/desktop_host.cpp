@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/test_switches.hpp"
 
 namespace varduna::shell::gtk {
 namespace {
@@ -133,11 +134,13 @@ std::expected<void, std::string> DesktopHost::show_window(std::string_view label
         static_cast<WebWindow*>(window)->show();
         return G_SOURCE_REMOVE;
     };
-    if (show_delay_ms_ > 0) {
-        g_timeout_add(static_cast<guint>(show_delay_ms_), show, window_);
-    } else {
-        g_idle_add(show, window_);
+    if constexpr (test_switches::enabled) {
+        if (const int delay = test_switches::show_delay_ms(); delay > 0) {
+            g_timeout_add(static_cast<guint>(delay), show, window_);
+            return {};
+        }
     }
+    g_idle_add(show, window_);
     return {};
 }
 

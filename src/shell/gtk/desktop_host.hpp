@@ -12,9 +12,6 @@ namespace varduna::shell::gtk {
 
 class DesktopHost : public Host {
 public:
-    // `show_delay_ms` holds back showing the window (tests watch the hidden window meanwhile).
-    explicit DesktopHost(int show_delay_ms) : show_delay_ms_(show_delay_ms) {}
-
     void attach(WebWindow* window) { window_ = window; }
 
     void open_dialog(const DialogOptions& options, std::function<void(DialogChoice)> done) override;
@@ -33,7 +30,6 @@ public:
 
 private:
     WebWindow* window_ = nullptr;
-    int show_delay_ms_ = 0;
     int exit_code_ = 0;
     bool restart_ = false;
 };

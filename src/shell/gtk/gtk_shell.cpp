@@ -55,17 +55,12 @@ ShellBuilder& ShellBuilder::invoke_handler(lib::Bridge bridge) {
     return *this;
 }
 
-ShellBuilder& ShellBuilder::show_delay_ms(int delay) {
-    show_delay_ms_ = delay;
-    return *this;
-}
-
 std::expected<int, std::string> ShellBuilder::run(config::AppContext context) {
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
     g_set_prgname(context.identifier.c_str());
     g_set_application_name(context.product_name.c_str());
 
-    DesktopHost host(show_delay_ms_);
+    DesktopHost host;
     ShellCore core(context, host, bridge_, user_folders());
     for (const PluginFactory& factory : plugins_) core.add_plugin(factory(core));
 

@@ -20,8 +20,6 @@ public:
     ShellBuilder& plugin(PluginFactory factory);
     ShellBuilder& setup(SetupStep step);
     ShellBuilder& invoke_handler(lib::Bridge bridge);
-    // Test runs only: how long a request to show the window is held back.
-    ShellBuilder& show_delay_ms(int delay);
 
     // Creates the hidden window, runs the set-up step, then the event loop until the last window
     // closes or the page ends the program. The exit status, or why the shell could not run.
@@ -31,7 +29,6 @@ private:
     std::vector<PluginFactory> plugins_;
     SetupStep setup_;
     lib::Bridge bridge_;
-    int show_delay_ms_ = 0;
 };
 
 }  // namespace varduna::shell::gtk

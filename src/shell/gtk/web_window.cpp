@@ -2,15 +2,16 @@
 
 #include <utility>
 
-#include "lib/reply_json.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/test_switches.hpp"
 #include "shell/local_file_scope.hpp"
 
 namespace varduna::shell::gtk {
 namespace {
 
 constexpr const char* file_scheme = "varduna-file";
+// The light theme's background: the window's colour until the page gives its own.
 constexpr const char* page_background = "#f2f0e9";
 
 void finish(WebKitURISchemeRequest* request, int status, const char* reason, const std::string& content_type,
@@ -79,9 +80,6 @@ WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::fu
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                          content_manager_, "settings", settings, nullptr));
     g_object_unref(settings);
-    GdkRGBA background;
-    gdk_rgba_parse(&background, page_background);
-    webkit_web_view_set_background_color(view_, &background);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     if (config.drag_drop_enabled) {
         g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
@@ -111,18 +109,14 @@ WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::fu
                                                         config::window_icon_size * 4, nullptr, nullptr));
     gtk_window_set_icon(window_, icon.get());
 
-    // The window takes the page's background so that no grey frame shows before the page paints.
-    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
-    const std::string rule = std::string("window { background-color: ") + page_background + "; }";
-    gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css.get()),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     // Realized but not mapped: the page lays out at full size while the window stays hidden.
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_widget_realize(GTK_WIDGET(window_));
+    reveal_ = std::make_unique<WindowReveal>(window_, view_, page_background, config.center, [this] {
+        if constexpr (test_switches::enabled) test_switches::run_page_script(view_);
+    });
 }
 
 WebWindow::~WebWindow() {
@@ -141,9 +135,7 @@ void WebWindow::load() {
 }
 
 void WebWindow::show() {
-    if (destroyed_) return;
-    gtk_widget_show(GTK_WIDGET(window_));
-    gtk_window_present(window_);
+    if (!destroyed_) reveal_->show();
 }
 
 void WebWindow::evaluate(const std::string& script) {
@@ -168,17 +160,11 @@ gboolean WebWindow::on_ipc(WebKitUserContentManager*, JSCValue* message, WebKitS
     GObjectPtr<JSCContext> js(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
     // The reply may be sent after this handler has returned (a file dialog answers on "response").
     auto js_context = std::shared_ptr<JSCContext>(js.release(), [](JSCContext* c) { g_object_unref(c); });
+    // Every reply, a rejection too, goes as its JSON text, which the page decodes: an error message
+    // here would be a C string, cut at the first NUL of the text.
     Responder respond = [reply, js_context](Reply answer) {
-        if (answer.resolved) {
-            const std::string text = lib::write_reply_json(answer.value);
-            GObjectPtr<JSCValue> value(jsc_value_new_from_json(js_context.get(), text.c_str()));
-            webkit_script_message_reply_return_value(reply, value.get());
-        } else {
-            const std::string text = answer.value.is_string()
-                                         ? answer.value.get<std::string>()
-                                         : answer.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-            webkit_script_message_reply_return_error_message(reply, text.c_str());
-        }
+        GObjectPtr<JSCValue> value(jsc_value_new_string(js_context.get(), write_reply(answer).c_str()));
+        webkit_script_message_reply_return_value(reply, value.get());
         webkit_script_message_reply_unref(reply);
     };
     if (!parsed) {
@@ -283,6 +269,7 @@ void WebWindow::cancel_pending_leave() {
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->destroyed_ = true;
+    window->reveal_->stop();
     if (window->on_closed_) window->on_closed_();
 }
 

@@ -4,6 +4,7 @@
 // navigation away from the page, and stays unmapped until it is asked to show.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "config/app_config.hpp"
 #include "shell/drag_tracker.hpp"
+#include "shell/gtk/window_reveal.hpp"
 #include "shell/shell_core.hpp"
 
 namespace varduna::shell::gtk {
@@ -25,6 +27,7 @@ public:
     WebWindow& operator=(const WebWindow&) = delete;
 
     void load();
+    // Brings the window on screen with the page drawn in it (WindowReveal).
     void show();
     void evaluate(const std::string& script);
     GtkWindow* gtk_window() const { return window_; }
@@ -46,7 +49,6 @@ private:
     void cancel_pending_leave();
     static void on_destroy(GtkWidget*, gpointer self);
 
-
     const config::AppContext& context_;
     ShellCore& core_;
     std::function<void()> on_closed_;
@@ -54,6 +56,7 @@ private:
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* web_context_ = nullptr;
     WebKitUserContentManager* content_manager_ = nullptr;
+    std::unique_ptr<WindowReveal> reveal_;
     DragTracker drag_;
     guint pending_leave_ = 0;  // GTK signals a leave before every drop: the leave waits for an idle turn
     bool destroyed_ = false;

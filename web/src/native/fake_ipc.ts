@@ -15,9 +15,14 @@ export const default_answer: Answer = ({ cmd }) => (cmd === "plugin:event|listen
 
 export function install_fake_ipc(answer: Answer = default_answer) {
   const calls: IpcMessage[] = [];
+  // Answers as the shell does: the reply's JSON text; a throw is a rejection with its message text.
   const postMessage = vi.fn(async (message: IpcMessage) => {
     calls.push(message);
-    return answer(message);
+    try {
+      return JSON.stringify({ ok: true, value: await answer(message) });
+    } catch (error) {
+      return JSON.stringify({ ok: false, error: error instanceof Error ? error.message : error });
+    }
   });
   window.webkit = { messageHandlers: { ipc: { postMessage } } };
   return {

@@ -28,6 +28,24 @@ describe("calls", () => {
     await expect(dosya_var_mi({ dosya: "C:\\yok.xlsx" })).rejects.toBe("Acilacak dosya bulunamadi.\nDosya: C:\\yok.xlsx");
   });
 
+  test.each([
+    ['{"ok":true,"value":{"basarili":true,"not":"a\\u0000b"}}', "resolves", { basarili: true, not: "a\u0000b" }],
+    ['{"ok":true}', "resolves", undefined],
+    ['{"ok":false,"error":"Beklenen konum: /yok/a\\u0000b\\nson"}', "rejects", "Beklenen konum: /yok/a\u0000b\nson"],
+  ])("the shell's reply text %s is decoded whole", async (wire, outcome, expected) => {
+    const ipc = install_fake_ipc();
+    ipc.postMessage.mockResolvedValueOnce(wire);
+    const call = dosya_var_mi({ dosya: "/yok" });
+    if (outcome === "resolves") await expect(call).resolves.toEqual(expected);
+    else await expect(call).rejects.toBe(expected);
+  });
+
+  test("a failure of the message handler itself reaches the caller as its text", async () => {
+    const ipc = install_fake_ipc();
+    ipc.postMessage.mockRejectedValueOnce(new Error("handler gone"));
+    await expect(dosya_var_mi({ dosya: "/yok" })).rejects.toBe("handler gone");
+  });
+
   test("outside the shell a call fails with a text and nothing is sent", async () => {
     expect(in_shell()).toBe(false);
     await expect(dosya_var_mi({ dosya: "x" })).rejects.toMatch(/dosya_var_mi/);

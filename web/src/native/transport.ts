@@ -1,9 +1,13 @@
 // The one place that knows how a call reaches the native side: the web view's script message
-// handler "ipc", which answers with a promise.
+// handler "ipc", which answers with a promise of the reply's JSON text, {"ok":true,"value":...} or
+// {"ok":false,"error":"..."}, in the window as from the test server. The page decodes it here, so
+// every text of a reply arrives whole.
 
 interface IpcHandler {
-  postMessage(message: { cmd: string; args: unknown }): Promise<unknown>;
+  postMessage(message: { cmd: string; args: unknown }): Promise<string>;
 }
+
+type IpcReply = { ok: true; value: unknown } | { ok: false; error: string };
 
 declare global {
   interface Window {
@@ -25,9 +29,13 @@ export function in_shell(): boolean {
 export async function invoke<T>(cmd: string, args: Args = {}): Promise<T> {
   const ipc = typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.ipc;
   if (ipc === undefined) throw `Masaüstü uygulaması dışında çalışıyor: ${cmd} çağrılamadı`;
+  let text: string;
   try {
-    return (await ipc.postMessage({ cmd, args })) as T;
+    text = await ipc.postMessage({ cmd, args });
   } catch (error) {
     throw error instanceof Error ? error.message : error;
   }
+  const reply = JSON.parse(text) as IpcReply;
+  if (!reply.ok) throw reply.error;
+  return reply.value as T;
 }

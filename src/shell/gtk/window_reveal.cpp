@@ -1,0 +1,139 @@
+#include "shell/gtk/window_reveal.hpp"
+
+#include <string>
+#include <utility>
+
+namespace varduna::shell::gtk {
+namespace {
+
+// The page's scripts run apart from the page's own, in a world of their own.
+constexpr const char* script_world = "varduna-reveal";
+constexpr const char* background_script = "return getComputedStyle(document.documentElement).backgroundColor;";
+constexpr const char* two_frames_script =
+    "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));";
+constexpr guint frames_overdue_ms = 5000;
+constexpr int off_screen_margin = 100;
+
+void call_page(WebKitWebView* view, const char* script, GCancellable* cancellable, GAsyncReadyCallback done,
+               gpointer self) {
+    webkit_web_view_call_async_javascript_function(view, script, -1, nullptr, script_world, nullptr, cancellable, done,
+                                                   self);
+}
+
+// The script's value; nullptr after a failure. False when the call was cancelled: the reveal is
+// gone, or stopped, and must not be touched.
+bool finish_call(GObject* view, GAsyncResult* result, GObjectPtr<JSCValue>& value) {
+    GError* raw = nullptr;
+    value.reset(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+    GErrorPtr error(raw);
+    return !(error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED));
+}
+
+}  // namespace
+
+WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, bool centre,
+                           std::function<void()> shown)
+    : window_(window),
+      view_(view),
+      centre_(centre),
+      shown_(std::move(shown)),
+      css_(gtk_css_provider_new()),
+      page_calls_(g_cancellable_new()) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    GdkRGBA colour;
+    gdk_rgba_parse(&colour, background);
+    paint(colour);
+}
+
+WindowReveal::~WindowReveal() { stop(); }
+
+void WindowReveal::show() {
+    if (stage_ == Stage::shown) gtk_window_present(window_);
+    if (stage_ != Stage::hidden) return;
+    stage_ = Stage::revealing;
+    call_page(view_, background_script, page_calls_.get(), on_background, this);
+}
+
+void WindowReveal::stop() {
+    stage_ = Stage::stopped;
+    g_cancellable_cancel(page_calls_.get());
+    if (overdue_) g_source_remove(overdue_);
+    overdue_ = 0;
+}
+
+void WindowReveal::paint(const GdkRGBA& colour) {
+    webkit_web_view_set_background_color(view_, &colour);
+    GCharPtr text(gdk_rgba_to_string(&colour));
+    const std::string rule = std::string("window { background-color: ") + text.get() + "; }";
+    gtk_css_provider_load_from_data(css_.get(), rule.c_str(), -1, nullptr);
+    // The X window's own background: the server fills the window with it the moment it comes on
+    // screen, before GTK has drawn anything into it.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_))) gdk_window_set_background_rgba(native, &colour);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void WindowReveal::on_background(GObject* view, GAsyncResult* result, gpointer self) {
+    GObjectPtr<JSCValue> value;
+    if (!finish_call(view, result, value)) return;
+    auto* reveal = static_cast<WindowReveal*>(self);
+    if (value && jsc_value_is_string(value.get())) {
+        GCharPtr text(jsc_value_to_string(value.get()));
+        GdkRGBA colour;
+        if (gdk_rgba_parse(&colour, text.get()) && colour.alpha > 0) reveal->paint(colour);
+    }
+    if (reveal->centre_) {
+        reveal->map_off_screen();
+    } else {
+        reveal->come_into_place();
+    }
+}
+
+void WindowReveal::map_off_screen() {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    gtk_window_move(window_, -width - off_screen_margin, -height - off_screen_margin);
+    gtk_widget_show(GTK_WIDGET(window_));
+    call_page(view_, two_frames_script, page_calls_.get(), on_frames_drawn, this);
+    overdue_ = g_timeout_add(frames_overdue_ms, on_frames_overdue, this);
+}
+
+void WindowReveal::on_frames_drawn(GObject* view, GAsyncResult* result, gpointer self) {
+    GObjectPtr<JSCValue> value;
+    if (!finish_call(view, result, value)) return;
+    static_cast<WindowReveal*>(self)->come_into_place();
+}
+
+gboolean WindowReveal::on_frames_overdue(gpointer self) {
+    auto* reveal = static_cast<WindowReveal*>(self);
+    reveal->overdue_ = 0;
+    reveal->come_into_place();
+    return G_SOURCE_REMOVE;
+}
+
+void WindowReveal::come_into_place() {
+    if (stage_ != Stage::revealing) return;
+    stage_ = Stage::shown;
+    if (overdue_) g_source_remove(overdue_);
+    overdue_ = 0;
+    if (centre_) {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        if (monitor) {
+            GdkRectangle area;
+            gdk_monitor_get_workarea(monitor, &area);
+            int width = 0;
+            int height = 0;
+            gtk_window_get_size(window_, &width, &height);
+            gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+        }
+    }
+    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_window_present(window_);
+    if (shown_) shown_();
+}
+
+}  // namespace varduna::shell::gtk
