@@ -338,8 +338,10 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
         ::setenv("TMPDIR", (folder.path() / "yok-tmp").c_str(), 1);
         const std::string no_temporary = rejection(list, products, history);
         if (previous) ::setenv("TMPDIR", previous->c_str(), 1); else ::unsetenv("TMPDIR");
-        EXPECT_TRUE(no_temporary.starts_with("Sayfa olusturma hatasi.\nSayfa: Lazer\nKargo dosyasi: " + list))
-            << no_temporary;
+        EXPECT_EQ(no_temporary, "Calisma kitabi olusturulamadi.\nKargo dosyasi: " + list + "\nUrun bilgileri: " +
+                                    products +
+                                    "\nDetay: cannot create the workbook: the temporary folder cannot be used: " +
+                                    std::generic_category().message(ENOENT));
         EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
     }
 
