@@ -38,6 +38,32 @@ function(varduna_add_xlsxwriter source_dir)
   list(REMOVE_ITEM options -Wall -Wextra -Werror)
   set_target_properties(xlsxwriter PROPERTIES COMPILE_OPTIONS "${options}" INTERFACE_SOURCES "")
   target_compile_options(xlsxwriter PRIVATE -w)
+
+  # The bundled dtoa rounds its last fraction digit with kPow10[-kappa] from a table of ten powers of
+  # ten, while -kappa reaches 17 for numbers such as 0.1 + 0.2: it reads past the table (the sanitizer
+  # build stops there). The copy compiled instead has the twenty powers that fit 64 bits and a guard,
+  # as the same Grisu2 code has in RapidJSON; the digits stay the closest that read back exactly.
+  set(dtoa ${source_dir}/third_party/dtoa/emyg_dtoa.c)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dtoa})
+  file(READ ${dtoa} code)
+  set(short_table "static const uint32_t kPow10[] = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000 };")
+  set(unguarded_use "wp_w.f * kPow10[-kappa]")
+  string(FIND "${code}" "${short_table}" table_at)
+  string(FIND "${code}" "${unguarded_use}" use_at)
+  if(table_at EQUAL -1 OR use_at EQUAL -1)
+    message(FATAL_ERROR "${dtoa} is not the dtoa of libxlsxwriter 1.1.4: its table of powers of ten was not found.")
+  endif()
+  string(REPLACE "${short_table}"
+    "static const uint64_t kPow10[] = { 1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL, 10000000000000000000ULL };"
+    code "${code}")
+  string(REPLACE "${unguarded_use}" "(-kappa < 20 ? wp_w.f * kPow10[-kappa] : 0)" code "${code}")
+  set(bounded_dtoa ${CMAKE_BINARY_DIR}/libxlsxwriter/bounded/emyg_dtoa.c)
+  file(WRITE ${bounded_dtoa}.new "${code}")
+  configure_file(${bounded_dtoa}.new ${bounded_dtoa} COPYONLY)  # touched only when it changes
+  get_target_property(sources xlsxwriter SOURCES)
+  list(REMOVE_ITEM sources third_party/dtoa/emyg_dtoa.c ${dtoa})
+  set_target_properties(xlsxwriter PROPERTIES SOURCES "${sources};${bounded_dtoa}")
+  target_include_directories(xlsxwriter PRIVATE ${source_dir}/third_party/dtoa)
 endfunction()
 
 varduna_add_xlsxwriter(${VARDUNA_XLSXWRITER_SOURCE_DIR})
