@@ -33,10 +33,13 @@ function(varduna_add_xlsxwriter source_dir)
   set(CMAKE_MESSAGE_LOG_LEVEL WARNING)  # its configure chatter
   add_subdirectory(${source_dir} ${CMAKE_BINARY_DIR}/libxlsxwriter EXCLUDE_FROM_ALL SYSTEM)
 
-  # Our warning options are for our code; the sanitizer options stay.
+  # Our warning options are for our code; the sanitizer options stay. Users see the headers as the
+  # package installs them (<xlsxwriter.h>), not the library's inner folder with names such as
+  # "utility.h", nor its header list.
   get_target_property(options xlsxwriter COMPILE_OPTIONS)
   list(REMOVE_ITEM options -Wall -Wextra -Werror)
-  set_target_properties(xlsxwriter PROPERTIES COMPILE_OPTIONS "${options}" INTERFACE_SOURCES "")
+  set_target_properties(xlsxwriter PROPERTIES COMPILE_OPTIONS "${options}" INTERFACE_SOURCES ""
+                                              INTERFACE_INCLUDE_DIRECTORIES ${source_dir}/include)
   target_compile_options(xlsxwriter PRIVATE -w)
 
   # The bundled dtoa rounds its last fraction digit with kPow10[-kappa] from a table of ten powers of
