@@ -43,9 +43,9 @@ function(varduna_add_xlsxwriter source_dir)
   target_compile_options(xlsxwriter PRIVATE -w)
 
   # The bundled dtoa rounds its last fraction digit with kPow10[-kappa] from a table of ten powers of
-  # ten, while -kappa reaches 17 for numbers such as 0.1 + 0.2: it reads past the table (the sanitizer
-  # build stops there). The copy compiled instead has the twenty powers that fit 64 bits and a guard,
-  # as the same Grisu2 code has in RapidJSON; the digits stay the closest that read back exactly.
+  # ten, while -kappa goes well past 9 for numbers such as 0.1 + 0.2: it reads past the table (the
+  # sanitizer build stops there). The copy compiled instead has the twenty powers that fit 64 bits
+  # and a guard, as RapidJSON's copy of the same Grisu2 code has; Debian's tree stays as shipped.
   set(dtoa ${source_dir}/third_party/dtoa/emyg_dtoa.c)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dtoa})
   file(READ ${dtoa} code)
