@@ -56,7 +56,7 @@ std::expected<std::filesystem::path, std::string> fresh_temporary_path() {
     static std::atomic<std::uint64_t> counter{0};
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) return std::unexpected(error.message());
+    if (error) return std::unexpected("the temporary folder cannot be used: " + error.message());
     std::random_device random;
     const std::uint64_t salt = (std::uint64_t{random()} << 32) ^ random();
     return folder / ("varduna-workbook-" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1)) + ".xlsx");

@@ -88,8 +88,9 @@ public:
 
     std::expected<void, std::string> write_text(std::uint32_t row, std::uint16_t column, std::string_view text,
                                                 Format format = {});
-    // A value that is not finite has no number form in the file; it is written as the text
-    // "inf", "-inf" or "NaN".
+    // The number is stored as the shortest text that reads back as the same double; a spreadsheet
+    // cell has no negative zero, so -0.0 is stored as 0. A value that is not finite has no number
+    // form in the file; it is written as the text "inf", "-inf" or "NaN".
     std::expected<void, std::string> write_number(std::uint32_t row, std::uint16_t column, double value,
                                                   Format format = {});
     std::expected<void, std::string> write_boolean(std::uint32_t row, std::uint16_t column, bool value,

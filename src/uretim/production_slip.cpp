@@ -187,10 +187,10 @@ std::expected<SlipResult, std::string> build_production_slip(std::string_view ka
     progress("  " + std::to_string(products->size()) + " urun kodu tanimli\n");
 
     auto workbook = platform::WorkbookWriter::create({.streaming = true});
+    // Before any sheet: a failure here (no usable temporary folder) is the workbook's, not a sheet's.
     if (!workbook)
-        return std::unexpected("Sayfa olusturma hatasi.\nSayfa: " + std::string(sheet_order.front()) +
-                               "\nKargo dosyasi: " + list_path + "\nUrun bilgileri: " + product_path +
-                               "\nDetay: " + workbook.error());
+        return std::unexpected("Calisma kitabi olusturulamadi.\nKargo dosyasi: " + list_path +
+                               "\nUrun bilgileri: " + product_path + "\nDetay: " + workbook.error());
     const SlipFormats formats = make_slip_formats(*workbook);
     std::set<std::string> missing_codes;
     for (const std::string_view name : sheet_order) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "support/exact_numbers.hpp"
 #include "support/temp_folder.hpp"
 
 namespace fs = std::filesystem;
@@ -19,6 +22,8 @@ using varduna::platform::CellFormat;
 using varduna::platform::HorizontalAlign;
 using varduna::platform::VerticalAlign;
 using varduna::platform::WorkbookWriter;
+using varduna::test_support::CellAt;
+using varduna::test_support::seventeen_digit_numbers;
 
 namespace {
 
@@ -160,4 +165,36 @@ TEST(WorkbookWriter, StreamingWorkbookWritesRowsTopToBottom) {
     EXPECT_EQ(seen["cells"]["Bir"]["B2"]["value"], 2.5);
     EXPECT_EQ(seen["cells"]["İki"]["A1"]["value"], "üç");
     EXPECT_EQ(seen["freeze"]["Bir"], "A2");
+}
+
+TEST(WorkbookWriter, NumbersReadBackAsTheSameDoubleInBothReaders) {
+    TempFolder folder;
+    for (const bool streaming : {false, true}) {
+        auto book = WorkbookWriter::create({.streaming = streaming});
+        ASSERT_TRUE(book) << book.error();
+        auto sheet = book->add_sheet("Sayılar");
+        ASSERT_TRUE(sheet);
+        std::map<CellAt, double> written;
+        // Rows top to bottom, as a streaming workbook needs them. Column A: the table as numbers; B: a
+        // formula whose cached result is the number; C: doubles from random bit patterns, over the
+        // whole range of exponents.
+        std::mt19937_64 random(20250314);
+        for (std::uint32_t row = 0; row < 2000; ++row) {
+            if (row < seventeen_digit_numbers.size()) {
+                const double value = seventeen_digit_numbers[row];
+                ASSERT_TRUE(sheet->write_number(row, 0, value));
+                ASSERT_TRUE(sheet->write_formula(row, 1, "=A" + std::to_string(row + 1), {}, value));
+                written[{"Sayılar", row, 0}] = value;
+                written[{"Sayılar", row, 1}] = value;
+            }
+            const double value = std::bit_cast<double>(random());
+            if (!std::isfinite(value)) continue;
+            ASSERT_TRUE(sheet->write_number(row, 2, value));
+            written[{"Sayılar", row, 2}] = value;
+        }
+        const fs::path path = folder.path() / (streaming ? "streaming.xlsx" : "plain.xlsx");
+        ASSERT_TRUE(book->save(path.string()));
+        SCOPED_TRACE(streaming ? "streaming workbook" : "workbook in memory");
+        varduna::test_support::expect_numbers_read_back(path, written);
+    }
 }

@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "shipment_test_support.hpp"
+#include "support/exact_numbers.hpp"
+#include "uretim/cell_text.hpp"
 
 namespace varduna::sevk {
 namespace {
@@ -168,6 +171,34 @@ TEST(WriteShipmentWorkbook, UnwritableFolderGivesTheSaveMessage) {
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with("Dosya kaydedilemedi: " + path + " - ")) << result.error();
     EXPECT_GT(result.error().size(), ("Dosya kaydedilemedi: " + path + " - ").size());
+}
+
+TEST(WriteShipmentWorkbook, NumberCellsKeepEveryDigitInBothReaders) {
+    // One supplier row per number, given as the merge reads a number cell: its cell text, in the
+    // quantity, price and package count positions.
+    test::TempFolder folder;
+    const std::string path = folder / "tevo.xlsx";
+    SupplierOrder order{"7", {}};
+    for (const double number : test_support::seventeen_digit_numbers) {
+        const std::string value = uretim::cell_text(platform::Cell::make_decimal(number));
+        order.rows.push_back(row_of({{6, value}, {8, value}, {14, value}}));
+    }
+    ASSERT_TRUE(write_shipment_workbook({order}, path).has_value());
+
+    // Quantity, price and package count, and the cached amount and package total of each row.
+    std::map<test_support::CellAt, double> written;
+    for (std::uint32_t i = 0; i < order.rows.size(); ++i) {
+        const std::uint32_t row = i + 1;
+        const double quantity = shipment_quantity(order.rows[i][6]);
+        const double price = shipment_price(order.rows[i][8]);
+        const double packages = shipment_quantity(order.rows[i][14]);
+        written[{"Sheet1", row, 8}] = quantity;
+        written[{"Sheet1", row, 10}] = price;
+        written[{"Sheet1", row, 16}] = packages;
+        if (std::isfinite(price * quantity)) written[{"Sheet1", row, 0}] = price * quantity;
+        if (std::isfinite(quantity * packages)) written[{"Sheet1", row, 17}] = quantity * packages;
+    }
+    test_support::expect_numbers_read_back(path, written);
 }
 
 }  // namespace

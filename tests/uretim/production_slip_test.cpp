@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <latch>
+#include <map>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+
+#include <zip.h>
 
 #include <nlohmann/json.hpp>
 
@@ -121,6 +126,84 @@ TEST_F(SlipCommand, RunningTwiceOnOneListWritesCodedOrdersOnce) {
     EXPECT_EQ(third.value.dump(), expected_third.dump());
     EXPECT_FALSE(fs::exists(folder / "uretim_20250314_2.xlsx"));
     EXPECT_FALSE(fs::exists(history + "/uretim_20250314_2.xlsx"));
+}
+
+// A one-sheet shipping list put together part by part, as programs that keep every digit of a number
+// store it; `code_cell` is the cell XML of the shipping code in E2.
+void write_list_with_code(const std::string& path, const std::string& code_cell) {
+    const std::map<std::string, std::string> parts = {
+        {"[Content_Types].xml",
+         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Default Extension="xml" ContentType="application/xml"/>)"
+         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(</Types>)"},
+        {"_rels/.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+         R"(</Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+         R"(<sheets><sheet name="Sayfa1" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+         R"(</Relationships>)"},
+        {"xl/worksheets/sheet1.xml",
+         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Alıcı</t></is></c><c r="B1" t="inlineStr"><is><t>Ürün Adı</t></is></c>)"
+         R"(<c r="C1" t="inlineStr"><is><t>İlçe</t></is></c><c r="D1" t="inlineStr"><is><t>Adet</t></is></c>)"
+         R"(<c r="E1" t="inlineStr"><is><t>Kargo Kodu</t></is></c></row>)"
+         R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Ali</t></is></c><c r="B2" t="inlineStr"><is><t>TSA01 Sehpa</t></is></c>)"
+         R"(<c r="C2" t="inlineStr"><is><t>Kadıköy</t></is></c><c r="D2"><v>1</v></c>)" +
+             code_cell + "</row></sheetData></worksheet>"},
+    };
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr) << error;
+    for (const auto& [name, content] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            ADD_FAILURE() << name << ": " << zip_strerror(archive);
+            zip_discard(archive);
+            return;
+        }
+    }
+    if (zip_close(archive) != 0) {
+        ADD_FAILURE() << zip_strerror(archive);
+        zip_discard(archive);
+    }
+}
+
+TEST_F(SlipCommand, SeventeenDigitShippingCodeIsSkippedOnTheDaysSecondRun) {
+    // 12345678901234567 becomes the double 12345678901234568, whose digits the slip must keep for
+    // the second run to find the code again.
+    const std::string products = folder / "urun_bilgileri.xlsx";
+    write_workbook(products, product_rows);
+    const struct {
+        std::string name, code_cell;
+    } cases[] = {
+        {"number", R"(<c r="E2"><v>12345678901234567</v></c>)"},
+        {"text", R"(<c r="E2" t="inlineStr"><is><t>12345678901234567</t></is></c>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directory(folder.path() / c.name);
+        const std::string list = folder / (c.name + "/kargo.xlsx");
+        const std::string history = folder / (c.name + "/gecmis");
+        write_list_with_code(list, c.code_cell);
+
+        const lib::Reply first = run(list, products, history);
+        ASSERT_TRUE(first.resolved) << first.value.dump();
+        EXPECT_EQ(first.value["mesaj"], "1 siparis islendi");
+        const lib::Reply second = run(list, products, history);
+        ASSERT_TRUE(second.resolved) << second.value.dump();
+        EXPECT_EQ(second.value["mesaj"],
+                  "Tüm siparişler mükerrer — 1 siparişin tamamı bugün zaten işlenmiş. Yeni çıktı oluşturulmadı.");
+        EXPECT_FALSE(fs::exists(history + "/uretim_20250314_1.xlsx"));
+    }
 }
 
 TEST_F(SlipCommand, ProgressLinesInRunOrder) {
@@ -265,8 +348,10 @@ TEST_F(SlipCommand, FailuresAreTheMessagesAndLeaveNothingHalfWritten) {
         ::setenv("TMPDIR", (folder.path() / "yok-tmp").c_str(), 1);
         const std::string no_temporary = rejection(list, products, history);
         if (previous) ::setenv("TMPDIR", previous->c_str(), 1); else ::unsetenv("TMPDIR");
-        EXPECT_TRUE(no_temporary.starts_with("Sayfa olusturma hatasi.\nSayfa: Lazer\nKargo dosyasi: " + list))
-            << no_temporary;
+        EXPECT_EQ(no_temporary, "Calisma kitabi olusturulamadi.\nKargo dosyasi: " + list + "\nUrun bilgileri: " +
+                                    products +
+                                    "\nDetay: cannot create the workbook: the temporary folder cannot be used: " +
+                                    std::generic_category().message(ENOENT));
         EXPECT_FALSE(fs::exists(folder / "uretim_20250314.xlsx"));
     }
 

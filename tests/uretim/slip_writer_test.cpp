@@ -4,6 +4,8 @@
 
 #include "platform/workbook.hpp"
 #include "slip_fixtures.hpp"
+#include "support/exact_numbers.hpp"
+#include "uretim/cell_text.hpp"
 
 namespace varduna::uretim {
 namespace {
@@ -271,6 +273,50 @@ TEST(WriteSlipSheet, CakTotalsSumNumericTextsAndRoundHalfAwayFromZero) {
             if (c.sunta[i].empty()) expect_cell(at(written.ranges[0], 2 + i, 5), text("-"), "empty shows a dash");
         }
     }
+}
+
+TEST(WriteSlipSheet, NumberCellsKeepEveryDigitInBothReaders) {
+    // Each order's product carries one of the numbers in its attributes, and its package count too,
+    // as the readers hand them on: the cell text of a number cell. The shipping code has 17 digits.
+    const auto& numbers = test_support::seventeen_digit_numbers;
+    ProductMap products;
+    std::vector<ShippingOrder> orders;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::string value = cell_text(Cell::make_decimal(numbers[i]));
+        const std::string code = "P" + std::to_string(i);
+        ProductInfo info = dashes();
+        info.urun_ismi = info.lazer = info.sunta = value;
+        products[code] = info;
+        ShippingOrder o = order(code, code);
+        o.package_count = value;
+        o.shipping_code = "12345678901234567";
+        orders.push_back(o);
+    }
+    TempFolder folder;
+    auto book = platform::WorkbookWriter::create({.streaming = true});
+    ASSERT_TRUE(book);
+    const SlipFormats formats = make_slip_formats(*book);
+    std::map<test_support::CellAt, double> written;
+    // Sheet, its first order row, and the columns of Ürün İsmi, the attribute, Paket Sayısı and Kargo
+    // Kodu; 0 where the sheet lacks the column (column 0 is the sequence, always a text).
+    const struct {
+        std::string name;
+        std::uint32_t first_row, name_column, attribute_column, packages_column, code_column;
+    } sheets[] = {{"Lazer", 1, 4, 5, 0, 7}, {"Paketleme", 1, 4, 0, 5, 6}, {"CAK", 2, 4, 5, 8, 13}};
+    for (const auto& sheet : sheets) {
+        auto added = book->add_sheet(sheet.name);
+        ASSERT_TRUE(added);
+        ASSERT_TRUE(write_slip_sheet(*added, formats, sheet.name, orders, products));
+        for (std::uint32_t i = 0; i < numbers.size(); ++i) {
+            const std::uint32_t row = sheet.first_row + i;
+            for (const std::uint32_t column : {sheet.name_column, sheet.attribute_column, sheet.packages_column})
+                if (column != 0) written[{sheet.name, row, column}] = numbers[i];
+            written[{sheet.name, row, sheet.code_column}] = 12345678901234568.0;
+        }
+    }
+    const std::string path = folder / "slip.xlsx";
+    ASSERT_TRUE(book->save(path));
+    test_support::expect_numbers_read_back(path, written);
 }
 
 TEST(SlipWorkbookSave, PathWithANulByteWritesNothing) {
