@@ -183,7 +183,7 @@ TEST(WriteShipmentWorkbook, NumberCellsKeepEveryDigitInBothReaders) {
         const std::string value = uretim::cell_text(platform::Cell::make_decimal(number));
         order.rows.push_back(row_of({{6, value}, {8, value}, {14, value}}));
     }
-    ASSERT_TRUE(write_shipment_workbook({order}, path).has_value());
+    ASSERT_TRUE(write_shipment_workbook({order}, platform::single_path(path)).has_value());
 
     // Quantity, price and package count, and the cached amount and package total of each row.
     std::map<test_support::CellAt, double> written;
