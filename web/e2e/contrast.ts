@@ -208,13 +208,14 @@ export async function expect_contrast(page: Page, where: string, options: Contra
 
 export type Rgb = [number, number, number];
 
-/// The colour that shows where an element paints: its background (or, with "fill" and "outline",
-/// its SVG fill or its outline) laid over the translucent backgrounds of its ancestors, as chromium
-/// composes them.
-export function painted_colour(element: Locator, paint: "background" | "fill" | "outline" = "background"): Promise<Rgb> {
+/// The colour that shows where an element paints: its background (or its SVG fill or stroke, or its
+/// outline) laid over the translucent backgrounds of its ancestors, as chromium composes them.
+export function painted_colour(
+  element: Locator,
+  paint: "backgroundColor" | "fill" | "stroke" | "outlineColor" = "backgroundColor",
+): Promise<Rgb> {
   return element.evaluate((target, paint) => {
-    const own = getComputedStyle(target);
-    const layers = [paint === "fill" ? own.fill : paint === "outline" ? own.outlineColor : own.backgroundColor];
+    const layers = [getComputedStyle(target)[paint]];
     for (let e = target.parentElement; e !== null; e = e.parentElement) layers.push(getComputedStyle(e).backgroundColor);
     const canvas = document.createElement("canvas");
     canvas.width = canvas.height = 1;

@@ -51,7 +51,7 @@ describe.skipIf(!e2e_ready())("production slip screen in chromium", () => {
     await expect_contrast(page, "Üretim Çıktısı, a file dragged over the kargo row");
     await show_theme(page, "dark");
     // The row's outline stands out from the dark panel as the dark outline does from the light one.
-    const outline = await painted_colour(highlighted, "outline");
+    const outline = await painted_colour(highlighted, "outlineColor");
     expect(contrast_ratio(outline, await painted_colour(inputs))).toBeGreaterThan(3);
     await show_theme(page, "light");
     await e2e.emit("varduna://drag-leave", {});

@@ -137,6 +137,7 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     const band = bars.locator(".recharts-tooltip-cursor");
     await band.waitFor();
     expect(luminance(await painted_colour(band, "fill"))).toBeLessThan(0.05);
+    expect(luminance(await painted_colour(band, "stroke"))).toBeLessThan(0.05);
     await page.mouse.move(0, 0);
     await show_theme(page, "light");
     if (process.env.VARDUNA_E2E_REPORT_SCREENSHOT) {

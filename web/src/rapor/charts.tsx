@@ -94,7 +94,7 @@ const axis = (palette: ChartPalette) => ({
 function tooltip(palette: ChartPalette, bars = false) {
   return (
     <Tooltip
-      cursor={bars ? { fill: palette.cursor } : true}
+      cursor={bars ? { fill: palette.cursor, stroke: palette.cursor } : true}
       contentStyle={{
         borderRadius: 12,
         background: palette.tooltipBg,
