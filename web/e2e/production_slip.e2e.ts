@@ -4,6 +4,7 @@
 import { chmodSync, copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { contrast_ratio, expect_contrast, luminance, painted_colour, show_theme } from "./contrast";
 import { E2eSession, e2e_ready, repo } from "./harness";
 
 const e2e = new E2eSession();
@@ -39,9 +40,23 @@ describe.skipIf(!e2e_ready())("production slip screen in chromium", () => {
     await inputs.getByText("urun_bilgileri.xlsx konumu saklanır ve her üretim çıktısında kullanılır.").waitFor();
     await page.waitForTimeout(300); // the drop listener's registration
 
-    // Dropped onto the kargo row, with a file that is no workbook beside it.
+    await expect_contrast(page, "Üretim Çıktısı, empty");
+
+    // Dragged over the kargo row: the row is highlighted, in both themes.
     const zone = await inputs.getByRole("button", { name: "Dosya Seç" }).boundingBox();
     const kargo = join(work(), "kargo_listesi.xlsx");
+    await e2e.emit("varduna://drag-enter", { paths: [kargo], position: { x: zone!.x + 10, y: zone!.y + 10 } });
+    const highlighted = page.locator("[data-drag-over]");
+    await highlighted.waitFor();
+    await expect_contrast(page, "Üretim Çıktısı, a file dragged over the kargo row");
+    await show_theme(page, "dark");
+    // The row's outline stands out from the dark panel as the dark outline does from the light one.
+    const outline = await painted_colour(highlighted, "outlineColor");
+    expect(contrast_ratio(outline, await painted_colour(inputs))).toBeGreaterThan(3);
+    await show_theme(page, "light");
+    await e2e.emit("varduna://drag-leave", {});
+
+    // Dropped onto the kargo row, with a file that is no workbook beside it.
     const emitted = await e2e.emit("varduna://drag-drop", {
       paths: [join(work(), "notlar.txt"), kargo],
       position: { x: zone!.x + 10, y: zone!.y + 10 },
@@ -51,6 +66,13 @@ describe.skipIf(!e2e_ready())("production slip screen in chromium", () => {
 
     await page.getByRole("button", { name: "Konum Seç" }).click();
     await inputs.getByText("urun_bilgileri.xlsx", { exact: true }).waitFor();
+    // Under the pointer in the dark theme, a remove button turns a shade lighter, not near-white.
+    await show_theme(page, "dark");
+    const remove = inputs.getByRole("button", { name: "Seçili dosyayı kaldır" }).first();
+    await remove.hover();
+    expect(luminance(await painted_colour(remove))).toBeLessThan(0.05);
+    await page.mouse.move(0, 0);
+    await show_theme(page, "light");
     await page.getByRole("button", { name: "Geçmiş Klasör" }).click();
     await page.getByRole("status").getByText("Geçmiş klasörü seçildi").waitFor();
 
@@ -78,6 +100,16 @@ describe.skipIf(!e2e_ready())("production slip screen in chromium", () => {
     const stored = await page.evaluate(() => localStorage.getItem("varduna.uretimFisi.gecmisCiktilar"));
     expect(JSON.parse(stored!)[0].dosya).toBe(output);
 
+    // The missing code of the example list, the card's capitals in Turkish, and every colour readable.
+    expect(await card.getByRole("list", { name: "Eksik ürün kodları" }).innerText()).toBe("ZY99");
+    expect(await card.getByRole("heading", { name: "Oluşturulan dosyalar" }).innerText()).toBe("OLUŞTURULAN DOSYALAR");
+    await expect_contrast(page, "Üretim Çıktısı with a result");
+    await show_theme(page, "dark");
+    const missing = card.getByRole("list", { name: "Eksik ürün kodları" });
+    expect(luminance(await painted_colour(missing.locator("xpath=..")))).toBeLessThan(0.05);
+    expect(luminance(await painted_colour(missing.getByRole("listitem")))).toBeLessThan(0.05);
+    await show_theme(page, "light");
+
     if (process.env.VARDUNA_SLIP_SCREENSHOT) await page.screenshot({ path: process.env.VARDUNA_SLIP_SCREENSHOT, fullPage: true });
 
     // A new start of the screen finds the stored product workbook again.
@@ -85,6 +117,63 @@ describe.skipIf(!e2e_ready())("production slip screen in chromium", () => {
     await page.getByRole("button", { name: "Üretim Çıktısı" }).click();
     await page.getByRole("region", { name: "Girdiler" }).getByText("urun_bilgileri.xlsx", { exact: true }).waitFor();
     await page.getByRole("region", { name: "Geçmiş çıktılar" }).getByText("1 dosya").waitFor();
+    await page.close();
+  });
+
+  test("a failure at the bottom of a long history: the notice at the window's top right, the red box in view", async () => {
+    const { page } = await e2e.open_page();
+    await page.setViewportSize({ width: 1100, height: 720 });
+    await page.goto(e2e.base);
+    // Thirty slips kept on another disk, outside the folders that the page may open.
+    const entries = Array.from({ length: 30 }, (_, i) => {
+      const dosya = `/srv/Üretim çıktıları/Geçmiş yedekler/uretim_202612${String(30 - i).padStart(2, "0")}.xlsx`;
+      return { id: `${1_800_000_000_000 - i}-${dosya}`, dosya, createdAt: new Date(Date.UTC(2026, 11, 30 - i, 9)).toISOString() };
+    });
+    await page.evaluate((list) => localStorage.setItem("varduna.uretimFisi.gecmisCiktilar", JSON.stringify(list)), entries);
+    await page.reload();
+    const history_panel = page.getByRole("region", { name: "Geçmiş çıktılar" });
+    await history_panel.getByText("30 dosya").waitFor();
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.waitForFunction(() => window.scrollY > 0);
+
+    await history_panel.getByRole("listitem").last().getByRole("button", { name: "Excel'de Aç" }).click();
+    const notice = page.locator("[data-toast]");
+    await notice.getByText("Excel dosyası açılamadı").waitFor();
+    expect(await notice.textContent()).toContain(`Not allowed to open path ${entries[29]!.dosya}`);
+    const box = (await notice.boundingBox())!;
+    expect([box.x + box.width, box.y, box.width]).toEqual([1100 - 20, 20, 420]);
+
+    // The red box is brought into view below the sticky header.
+    const red_box = page.locator(".mono-status-error");
+    await expect
+      .poll(() =>
+        red_box.evaluate((element) => {
+          const header = document.querySelector("header")!.parentElement!.getBoundingClientRect();
+          const rect = element.getBoundingClientRect();
+          return rect.top >= header.bottom && rect.bottom <= window.innerHeight;
+        }),
+      )
+      .toBe(true);
+    expect(await page.evaluate(() => window.scrollY)).toBeGreaterThan(0);
+
+    // The detail wraps between words; only a word wider than the notice may break inside.
+    const split_words = await notice.locator("p").nth(1).evaluate((detail) => {
+      const split: string[] = [];
+      const walker = document.createTreeWalker(detail, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+        for (const word of (node.textContent ?? "").matchAll(/\S+/g)) {
+          const range = document.createRange();
+          range.setStart(node, word.index);
+          range.setEnd(node, word.index + word[0].length);
+          const rects = [...range.getClientRects()];
+          const width = rects.reduce((sum, rect) => sum + rect.width, 0);
+          if (rects.length > 1 && width < detail.clientWidth - 1) split.push(word[0]);
+        }
+      }
+      return split;
+    });
+    expect(split_words).toEqual([]);
+    await expect_contrast(page, "Üretim Çıktısı with a failure notice");
     await page.close();
   });
 });

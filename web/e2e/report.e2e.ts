@@ -5,6 +5,7 @@ import { copyFileSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { expect_contrast, luminance, painted_colour, show_theme } from "./contrast";
 import { E2eSession, e2e_ready, python, repo, server_program } from "./harness";
 
 const invoke_program = join(resolve(server_program, ".."), "varduna-invoke");
@@ -121,6 +122,24 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     ]);
     expect(await page.getByRole("region", { name: "Varyant Dağılımı" }).getByText("Henüz veri kaydedilmedi").count()).toBe(1);
     await page.waitForTimeout(1700); // the charts' entry animation (the donut labels come at its end)
+    await expect_contrast(page, "Üretim report, a week");
+    // Capitals with the Turkish rules: the dotted i keeps its dot.
+    const label_of = (name: string) => card(page, name).locator(":scope > div").first();
+    expect(await label_of("Delik").innerText()).toBe("DELİK");
+    const label = label_of("Sunta");
+    await label.evaluate((element) => (element.textContent = "çıktı"));
+    expect(await label.innerText()).toBe("ÇIKTI");
+    await label.evaluate((element) => (element.textContent = "Sunta"));
+    // The band behind the bar under the pointer follows the dark theme.
+    await show_theme(page, "dark");
+    const first_bar = bars.locator(".recharts-bar-rectangle path").first();
+    await first_bar.hover();
+    const band = bars.locator(".recharts-tooltip-cursor");
+    await band.waitFor();
+    expect(luminance(await painted_colour(band, "fill"))).toBeLessThan(0.05);
+    expect(luminance(await painted_colour(band, "stroke"))).toBeLessThan(0.05);
+    await page.mouse.move(0, 0);
+    await show_theme(page, "light");
     if (process.env.VARDUNA_E2E_REPORT_SCREENSHOT) {
       await page.screenshot({ path: process.env.VARDUNA_E2E_REPORT_SCREENSHOT, fullPage: true });
     }
@@ -129,6 +148,7 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     await page.getByRole("button", { name: "Önceki dönem" }).click();
     await expect.poll(() => range_pill(page).textContent()).toBe("04.12.2026 - 10.12.2026");
     expect(await card(page, "Adet").innerText()).toBe("ADET\n0\n0 sipariş");
+    await expect_contrast(page, "Üretim report, an empty week");
     await page.getByRole("button", { name: "Sonraki dönem" }).click();
     await expect.poll(() => card(page, "Adet").innerText()).toBe("ADET\n30\n21 sipariş\n10,0 / gün");
     const range_args = calls.filter((c) => c.cmd === "uretim_raporu_oku_tarih_araligi_klasor").map((c) => c.args);
@@ -143,13 +163,23 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     expect(await list.getByText("11.12.2026 - 17.12.2026 · 7 ürün").count()).toBe(1);
     await page.keyboard.type("tsa");
     expect(await list.locator("li").allInnerTexts()).toEqual(["1\nTSA15 Orta Sehpa\n3"]);
-    await list.getByRole("button", { name: "Kapat" }).click();
+    await expect_contrast(page, "the top products dialog", { within: '[role="dialog"]' });
+    // From the keyboard: Tab goes round inside the dialog, Escape closes it, focus is back on the opener.
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press("Tab");
+      expect(await list.evaluate((element) => element.contains(document.activeElement))).toBe(true);
+    }
+    await page.keyboard.press("Escape");
+    expect(await page.getByRole("dialog").count()).toBe(0);
+    const opener = page.getByRole("button", { name: "En çok satılan ürünlerin tümünü incele" });
+    expect(await opener.evaluate((element) => element === document.activeElement)).toBe(true);
 
     // The package groups, and their union under "Toplam".
     await card(page, "Paket Sayısı").click();
     const packages = page.getByRole("dialog", { name: "Paket Dağılımı" });
     expect(await packages.getByText("11.12.2026 - 17.12.2026 · 36 toplam paket").count()).toBe(1);
     expect(await packages.getByText("Tek Paket (2 ürün)").count()).toBe(1);
+    await expect_contrast(page, "the package dialog, Tek Paket", { within: '[role="dialog"]' });
     await packages.getByRole("button", { name: "Toplam", exact: true }).click();
     expect(await packages.locator("[data-package-summary]").textContent()).toBe("21 sipariş, 36 paket");
     // Every product once, in first-seen order among equal counts, with its largest package count.
@@ -161,6 +191,8 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
       "TDA12 TV Ünitesi\n3 sipariş, 6 paket",
       "TVR18 Gardırop\n3 sipariş, 9 paket",
     ]);
+    await page.waitForTimeout(400); // the pill's move
+    await expect_contrast(page, "the package dialog, Toplam", { within: '[role="dialog"]' });
     await page.mouse.click(5, 5); // outside the panel
     expect(await page.getByRole("dialog").count()).toBe(0);
 
@@ -170,6 +202,7 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     expect(await page.getByLabel("Rapor bitiş tarihi").inputValue()).toBe("2026-12-17");
     await expect.poll(() => range_pill(page).textContent()).toBe("01.12.2026 - 17.12.2026");
     expect(await card(page, "Gün").innerText()).toBe("GÜN\n3");
+    await expect_contrast(page, "Üretim report, a custom range");
 
     // The customer tab: an .xlsx dropped on the panel is refused; the chosen folder is read.
     await page.getByRole("button", { name: "TEVO", exact: true }).click();
@@ -192,6 +225,15 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await card(page, "Adet").innerText()).toBe("ADET\n2\n2 sipariş");
     expect(await page.locator("[data-source-folder]").textContent()).toBe(tevo);
+    await expect_contrast(page, "TEVO report");
+    await e2e.emit("varduna://drag-enter", { paths: [tevo], position });
+    const overlay = page.getByText("Dosyayı buraya bırakın");
+    await overlay.waitFor();
+    await expect_contrast(page, "TEVO report, a folder dragged over it");
+    await show_theme(page, "dark");
+    expect(luminance(await painted_colour(overlay))).toBeLessThan(0.05);
+    await show_theme(page, "light");
+    await e2e.emit("varduna://drag-leave", {});
 
     // Toplam: both reports added up, the production week's dates and both folders.
     await page.getByRole("button", { name: "Toplam", exact: true }).click();
@@ -204,6 +246,7 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
       "16.12.2026",
       "17.12.2026",
     ]);
+    await expect_contrast(page, "Toplam report");
     await page.close();
-  });
+  }, 180_000); // every view checked in both themes
 });

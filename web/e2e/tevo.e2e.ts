@@ -6,6 +6,7 @@ import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { expect_contrast, luminance, painted_colour, show_theme } from "./contrast";
 import { E2eSession, e2e_ready, python, server_program } from "./harness";
 
 const fakes_bin = join(server_program, "..", "fakes", "bin");
@@ -86,6 +87,7 @@ describe.skipIf(!e2e_ready(join(fakes_bin, "powershell"), python))("TEVO orders 
     await page.getByRole("button", { name: "TEVO Siparişleri", exact: true }).click();
     const picker = page.getByRole("button", { name: /^Yazıcı/ });
     await expect.poll(() => picker.textContent()).toBe("Zebra ZD420Çevrimiçi");
+    await expect_contrast(page, "TEVO Siparişleri, empty");
 
     // Left half: three workbooks, one of them an order number already listed.
     await page.getByRole("button", { name: "Dosya Seç" }).first().click();
@@ -147,6 +149,28 @@ describe.skipIf(!e2e_ready(join(fakes_bin, "powershell"), python))("TEVO orders 
     const print = fake_calls()[4]!;
     expect(print.args.join(" ")).toContain(join(labels, "labels.json"));
     expect(print.args.join(" ")).toContain("Zebra ZD420");
+
+    await expect_contrast(page, "TEVO Siparişleri with a result, labels and a preview");
+    await show_theme(page, "dark");
+    expect(luminance(await painted_colour(status))).toBeLessThan(0.05);
+    await show_theme(page, "light");
+
+    // Files dragged over either zone: its overlay, dark in the dark theme; then the printer list opened.
+    for (const nth of [0, 1]) {
+      const over = (await page.locator("[data-drag-over]").nth(nth).boundingBox())!;
+      await e2e.emit("varduna://drag-enter", { paths: [shipment], position: { x: over.x + 20, y: over.y + 20 } });
+      const overlay = page.getByText("Dosyaları buraya bırakın");
+      await overlay.waitFor();
+      await expect_contrast(page, `TEVO Siparişleri, files dragged over zone ${nth + 1}`);
+      await show_theme(page, "dark");
+      expect(luminance(await painted_colour(overlay))).toBeLessThan(0.05);
+      await show_theme(page, "light");
+      await e2e.emit("varduna://drag-leave", {});
+      await expect.poll(() => page.getByText("Dosyaları buraya bırakın").count()).toBe(0);
+    }
+    await picker.click();
+    await page.getByRole("listbox", { name: "Yazıcılar" }).waitFor();
+    await expect_contrast(page, "TEVO Siparişleri, the printer list");
 
     if (process.env.VARDUNA_E2E_SCREENSHOT) await page.screenshot({ path: process.env.VARDUNA_E2E_SCREENSHOT, fullPage: true });
     await page.close();

@@ -1,6 +1,7 @@
 // The settings dialog in Debian's chromium against the native test server, whose updater reads a
 // scripted manifest over loopback HTTP: theme switch and a manual update check end to end.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { contrast_ratio, expect_contrast, painted_colour, settled } from "./contrast";
 import { E2eSession, e2e_ready } from "./harness";
 
 const e2e = new E2eSession();
@@ -57,8 +58,51 @@ describe.skipIf(!e2e_ready())("updates and settings in chromium", () => {
     ]);
     expect(await page.getByRole("status", { name: "Güncelleme" }).count()).toBe(0);
 
+    // Every colour of the dialog readable, switched through its own theme options.
+    const choose_theme = async (theme: "light" | "dark") => {
+      const option = dialog.getByRole("button", { name: theme === "dark" ? "Koyu" : "Açık" });
+      if (await option.isEnabled()) await option.click();
+      await settled(page);
+    };
+    await expect_contrast(page, "the settings dialog, Genel", { within: '[role="dialog"]', switch_theme: choose_theme });
+    // The active section stands out from the sidebar in both themes.
+    const sidebar = dialog.getByRole("navigation", { name: "Ayarlar bölümleri" });
+    for (const theme of ["light", "dark"] as const) {
+      await choose_theme(theme);
+      const active = await painted_colour(sidebar.getByRole("button", { name: "Genel" }));
+      expect(contrast_ratio(active, await painted_colour(sidebar)), theme).toBeGreaterThan(3);
+    }
+    await dialog.getByRole("button", { name: "Hakkında" }).click();
+    await expect_contrast(page, "the settings dialog, Hakkında", { within: '[role="dialog"]' });
+
     await dialog.getByRole("button", { name: "Kapat" }).click();
     expect(await page.getByRole("dialog").count()).toBe(0);
+    await page.close();
+  });
+
+  test("the dialog from the keyboard: focus moves in, Tab and Shift+Tab stay inside, Escape closes it", async () => {
+    const { page } = await e2e.open_page();
+    await page.goto(e2e.base);
+    const opener = page.getByRole("button", { name: "Ayarlar", exact: true });
+    await opener.focus();
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "Ayarlar" });
+    await dialog.waitFor();
+    const focus_inside = () => dialog.evaluate((element) => element.contains(document.activeElement));
+    expect(await focus_inside()).toBe(true);
+    const visited = new Set<string>();
+    for (const key of [...Array<string>(12).fill("Tab"), ...Array<string>(12).fill("Shift+Tab")]) {
+      await page.keyboard.press(key);
+      expect(await focus_inside(), key).toBe(true);
+      visited.add(await page.evaluate(() => document.activeElement?.textContent || document.activeElement?.getAttribute("aria-label") || ""));
+    }
+    // Every control of the section is reached: the two sections, the theme option, the check, the box and Kapat.
+    expect(visited.size).toBe(6);
+    await page.mouse.click(5, 5); // on the overlay: nothing closes
+    expect(await dialog.count()).toBe(1);
+    await page.keyboard.press("Escape");
+    expect(await page.getByRole("dialog").count()).toBe(0);
+    expect(await opener.evaluate((element) => element === document.activeElement)).toBe(true);
     await page.close();
   });
 });

@@ -62,7 +62,7 @@ export function AppRoot() {
             <div className="flex items-start justify-between gap-4">
               <div>
                 <h1 className="text-2xl font-semibold tracking-tight">Varduna Zovev</h1>
-                <p className="text-sm text-neutral-500">Üretim çıktıları ve görsel hazırlık araçları.</p>
+                <p className="text-sm text-neutral-600">Üretim çıktıları ve görsel hazırlık araçları.</p>
               </div>
               <button
                 type="button"

@@ -17,7 +17,7 @@ interface TabButtonProps {
 }
 
 const tab_colour = (active: boolean) =>
-  active ? "text-white" : "text-neutral-500 hover:text-neutral-900";
+  active ? "text-white" : "text-neutral-600 hover:text-neutral-900";
 
 function tab_button(size: string, { text, Icon, active, on_click, button_ref }: TabButtonProps) {
   return (

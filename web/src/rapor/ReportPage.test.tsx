@@ -462,6 +462,39 @@ describe("dialogs", () => {
     expect((screen.getByRole("searchbox") as HTMLInputElement).value).toBe("");
   });
 
+  test.each([
+    ["En çok satılan ürünlerin tümünü incele", "En Çok Satılan Ürünler", "Ürün kodu veya ürün ismi ara"],
+    ["Ürün dağılımının tümünü incele", "Ürün Dağılımı", "Ürün tipi ara"],
+    ["Varyant dağılımının tümünü incele", "Varyant Dağılımı", "Varyant ara"],
+    [/Paket Sayısı/, "Paket Dağılımı", "Kapat"],
+  ] as const)("%s: focus moves in, Tab stays inside, Escape closes and focus goes back", async (opener_name, title, first) => {
+    replies.uretim_raporu_oku_klasor = make_report("D:\\uretim", [
+      { ...period, urunDagilimi: [{ ad: "TV Stand", adet: 2 }], varyantlar: [{ ad: "Beyaz", adet: 2 }] },
+    ]);
+    await show();
+    const opener = screen.getByRole("button", { name: opener_name });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = screen.getByRole("dialog", { name: title });
+    const start = document.activeElement as HTMLElement;
+    expect(start).toBe(within(dialog).getAllByRole(first === "Kapat" ? "button" : "searchbox", { name: first })[0]);
+
+    const controls = [...dialog.querySelectorAll<HTMLElement>("button, input")];
+    const [head, tail] = [controls[0]!, controls.at(-1)!];
+    tail.focus();
+    fireEvent.keyDown(tail, { key: "Tab" });
+    expect(document.activeElement).toBe(head);
+    fireEvent.keyDown(head, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(tail);
+    (document.activeElement as HTMLElement).blur(); // a click on the panel's background
+    fireEvent.keyDown(document.body, { key: "Tab" });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
   test("the package dialog opens on Tek Paket, and Toplam lists the union with the period's totals", async () => {
     await show();
     fireEvent.keyDown(screen.getByRole("button", { name: /Paket Sayısı/ }), { key: "Enter" });

@@ -441,7 +441,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
         )}
 
         {drag_over && (
-          <div className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-[18px] bg-emerald-50/80 text-sm font-semibold text-emerald-700">
+          <div className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-[18px] bg-emerald-50/80 text-sm font-semibold text-emerald-700 dark:bg-emerald-950/80 dark:text-emerald-300">
             Dosyayı buraya bırakın
           </div>
         )}
@@ -556,11 +556,11 @@ function PeriodTabButton({
       title={title}
       onClick={on_click}
       className={`relative z-10 flex items-baseline gap-1.5 rounded-xl px-3 py-1.5 text-sm font-semibold transition-colors ${
-        active ? "text-white" : "text-neutral-500 hover:text-neutral-900"
+        active ? "text-white" : "text-neutral-600 hover:text-neutral-900"
       }`}
     >
       {text}
-      <span className={`text-[11px] font-normal ${active ? "text-white/70" : "text-neutral-400"}`}>{title}</span>
+      <span className={`text-[11px] font-normal ${active ? "text-white/70" : "text-neutral-600"}`}>{title}</span>
     </button>
   );
 }

@@ -28,12 +28,15 @@ export function StatCard({ label, value, detail, per_day, on_action }: StatCardP
         on_action ? "cursor-pointer transition-colors hover:border-neutral-500" : ""
       }`}
     >
-      <div className="text-[11px] font-medium tracking-wide text-neutral-500 uppercase">{label}</div>
+      {/* Set in capitals with the Turkish rules: "Delik" is "DELİK", not "DELIK". */}
+      <div lang="tr" className="text-[11px] font-medium tracking-wide text-neutral-600 uppercase">
+        {label}
+      </div>
       <div className="mt-1 truncate text-2xl font-bold tracking-tight" title={value}>
         {value}
       </div>
-      {detail !== undefined && <div className="text-xs text-neutral-500">{detail}</div>}
-      {per_day !== undefined && <div className="mt-0.5 text-xs text-emerald-600">{per_day}</div>}
+      {detail !== undefined && <div className="text-xs text-neutral-600">{detail}</div>}
+      {per_day !== undefined && <div className="mt-0.5 text-xs text-emerald-700 dark:text-emerald-500">{per_day}</div>}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 // The four charts of a period, each in its panel, with a blurred sample when there is no data.
 import type { ReactElement, ReactNode } from "react";
 import {
+  type PieLabelRenderProps,
   Area,
   AreaChart,
   Bar,
@@ -10,6 +11,7 @@ import {
   Pie,
   PieChart,
   ResponsiveContainer,
+  Text,
   Tooltip,
   XAxis,
   YAxis,
@@ -59,7 +61,7 @@ export function ChartPanel({
 
 export function EmptyChartPlaceholder({ sample }: { sample: ReactNode }) {
   return (
-    <div className="relative h-full overflow-hidden rounded-xl border border-dashed border-neutral-300">
+    <div data-empty-chart="" className="relative h-full overflow-hidden rounded-xl border border-dashed border-neutral-300">
       <div aria-hidden className="absolute inset-0 opacity-45 blur-[4px]">
         {sample}
       </div>
@@ -88,9 +90,11 @@ const axis = (palette: ChartPalette) => ({
   tick: { fontSize: 11, fill: palette.text },
 });
 
-function tooltip(palette: ChartPalette) {
+// A bar chart marks the bar under the pointer with a band in the palette's cursor colour.
+function tooltip(palette: ChartPalette, bars = false) {
   return (
     <Tooltip
+      cursor={bars ? { fill: palette.cursor, stroke: palette.cursor } : true}
       contentStyle={{
         borderRadius: 12,
         background: palette.tooltipBg,
@@ -182,7 +186,12 @@ export function DistributionChart({ period, theme }: { period: ReportPeriod; the
           paddingAngle={3}
           stroke={palette.tooltipBg}
           labelLine={false}
-          label={({ name, value }) => `${String(name)} (${String(value)})`}
+          // In the palette's strong text colour: several slice colours cannot be read as text.
+          label={({ ref: _ref, ...props }: PieLabelRenderProps) => (
+            <Text {...props} fill={palette.textStrong} alignmentBaseline="middle" className="recharts-pie-label-text">
+              {`${String(props.name)} (${String(props.value)})`}
+            </Text>
+          )}
         >
           {period.urunDagilimi.map((entry) => (
             <Cell key={entry.ad} fill={product_type_colour(entry.ad)} />
@@ -229,7 +238,7 @@ export function TopProductsChart({ period, theme }: { period: ReportPeriod; them
           tickLine={false}
           tick={{ fontSize: 11, fill: palette.textStrong }}
         />
-        {tooltip(palette)}
+        {tooltip(palette, true)}
         <Bar dataKey="adet" name="Adet" radius={[0, 8, 8, 0]}>
           {data.map((entry, i) => (
             <Cell key={i} fill={product_type_colour(entry.ad)} />
@@ -263,7 +272,7 @@ export function VariantChart({ period, theme }: { period: ReportPeriod; theme: T
         <CartesianGrid strokeDasharray="3 3" stroke={palette.grid} vertical={false} />
         <XAxis dataKey="ad" interval={0} tickFormatter={(name: string) => variant_letters(name)} {...axis(palette)} />
         <YAxis {...axis(palette)} />
-        {tooltip(palette)}
+        {tooltip(palette, true)}
         <Bar dataKey="adet" name="Adet" radius={[8, 8, 0, 0]}>
           {fills.map(({ ad, colours }) => (
             <Cell key={ad} fill={colours.length > 1 ? `url(#${variant_gradient_id(ad)})` : colours[0]} />

@@ -10,6 +10,8 @@ export interface ChartPalette {
   tooltipBg: string;
   tooltipBorder: string;
   tooltipText: string;
+  // The band behind the bar under the pointer (light: the chart library's own grey).
+  cursor: string;
 }
 
 export const chart_palette: Record<Theme, ChartPalette> = {
@@ -20,6 +22,7 @@ export const chart_palette: Record<Theme, ChartPalette> = {
     tooltipBg: "#ffffff",
     tooltipBorder: "#d8d6ce",
     tooltipText: "#111113",
+    cursor: "#cccccc",
   },
   dark: {
     grid: "#2c2c31",
@@ -28,6 +31,7 @@ export const chart_palette: Record<Theme, ChartPalette> = {
     tooltipBg: "#1e1e22",
     tooltipBorder: "#2c2c31",
     tooltipText: "#ededef",
+    cursor: "#26262b",
   },
 };
 

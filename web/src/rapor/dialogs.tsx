@@ -1,7 +1,8 @@
 // The detail dialogs of a period: a whole ranked list with a search field, and the package groups.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { ReportPeriod } from "../native";
+import { use_focus_trap } from "../shared/focus_trap";
 import { use_sliding_indicator } from "../shared/sliding_indicator";
 import type { Theme } from "./colours";
 import { format_tr_number } from "./format";
@@ -37,6 +38,8 @@ function use_body_scroll_lock() {
 // tab pill is measured true while it moves.
 function Overlay({ title, layer, on_close, children }: { title: string; layer: string; on_close: () => void; children: ReactNode }) {
   use_body_scroll_lock();
+  const dialog = useRef<HTMLDivElement>(null);
+  use_focus_trap(dialog, on_close);
   return createPortal(
     <div
       data-dialog-overlay=""
@@ -46,10 +49,12 @@ function Overlay({ title, layer, on_close, children }: { title: string; layer: s
       }}
     >
       <div
+        ref={dialog}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-label={title}
-        className="tab-animate flex max-h-[88vh] w-full max-w-[48rem] flex-col overflow-hidden rounded-2xl bg-white shadow-2xl"
+        className="tab-animate flex max-h-[88vh] w-full max-w-[48rem] flex-col overflow-hidden rounded-2xl bg-white shadow-2xl outline-none"
       >
         {children}
       </div>
@@ -101,7 +106,7 @@ export function ShowAllDialog({
         </div>
         <input
           type="search"
-          autoFocus
+          data-autofocus=""
           value={search}
           placeholder={placeholder}
           aria-label={search_label}

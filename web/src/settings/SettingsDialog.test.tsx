@@ -25,7 +25,7 @@ afterEach(() => {
 });
 
 describe("SettingsDialog", () => {
-  test("opens on Genel each time, shows Hakkında, and closes only through Kapat", () => {
+  test("opens on Genel each time, shows Hakkında, and a click on the overlay does not close it", () => {
     render(<AppRoot />);
     open_settings();
     expect(dialog()).not.toBeNull();
@@ -44,6 +44,26 @@ describe("SettingsDialog", () => {
 
     open_settings();
     expect(button("Genel").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  test("works from the keyboard: focus moves in, Tab stays inside, Escape closes and focus goes back", () => {
+    render(<AppRoot />);
+    const opener = button("Ayarlar");
+    opener.focus();
+    open_settings();
+    const controls = [...dialog()!.querySelectorAll<HTMLElement>("button:not([disabled]), input")];
+    expect(document.activeElement).toBe(button("Genel"));
+    expect(controls[0]).toBe(button("Genel"));
+    const last = controls.at(-1)!;
+    expect(last).toBe(button("Kapat"));
+    last.focus();
+    fireEvent.keyDown(last, { key: "Tab" });
+    expect(document.activeElement).toBe(button("Genel"));
+    fireEvent.keyDown(button("Genel"), { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(last);
+    fireEvent.keyDown(last, { key: "Escape" });
+    expect(dialog()).toBeNull();
+    expect(document.activeElement).toBe(opener);
   });
 
   test("ThemeToggle switches the theme; the active option is disabled", () => {

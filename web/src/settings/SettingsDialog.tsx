@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Info, Settings, X } from "lucide-react";
 import type { Theme } from "../app/app_settings";
+import { use_focus_trap } from "../shared/focus_trap";
 import { run_update, type UpdateStatus } from "../update/update";
 import { ThemeToggle } from "./ThemeToggle";
 
@@ -41,8 +42,10 @@ export function SettingsDialog({
   const [status, set_status] = useState<UpdateStatus | null>(null);
   const running = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const dialog = useRef<HTMLDivElement>(null);
 
   useEffect(() => () => clearTimeout(timer.current), []);
+  use_focus_trap(dialog, on_close);
 
   const check = async () => {
     if (running.current) return;
@@ -59,16 +62,18 @@ export function SettingsDialog({
   };
 
   return (
-    // A click on the overlay does nothing: the dialog closes through its close button only.
+    // A click on the overlay does nothing: the dialog closes through its close button or Escape.
     <div className="settings-overlay fixed inset-0 z-50 flex items-center justify-center p-6">
       <div
+        ref={dialog}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-label="Ayarlar"
-        className="settings-dialog relative flex max-h-[80vh] min-h-[380px] w-full max-w-[640px] overflow-hidden border border-neutral-200 bg-white shadow-2xl"
+        className="settings-dialog relative flex max-h-[80vh] min-h-[380px] w-full max-w-[640px] overflow-hidden border border-neutral-200 bg-white shadow-2xl outline-none"
       >
         <nav aria-label="Ayarlar bölümleri" className="mono-muted-surface w-[200px] shrink-0 border-r border-neutral-200 p-4">
-          <h2 className="mb-3 px-2 text-sm font-semibold text-neutral-500">Ayarlar</h2>
+          <h2 className="mb-3 px-2 text-sm font-semibold text-neutral-600">Ayarlar</h2>
           <div className="flex flex-col gap-1">
             {sections.map(({ key, text, Icon }) => (
               <button
@@ -77,7 +82,9 @@ export function SettingsDialog({
                 aria-pressed={section === key}
                 onClick={() => set_section(key)}
                 className={`flex items-center gap-2 rounded-lg px-3 py-2 text-left text-sm font-medium transition-colors ${
-                  section === key ? "bg-neutral-900 text-white" : "text-neutral-600 hover:bg-neutral-100"
+                  section === key
+                    ? "bg-neutral-900 text-white dark:bg-[#ededef] dark:text-[#111113]"
+                    : "text-neutral-600 hover:bg-neutral-100"
                 }`}
               >
                 <Icon aria-hidden className="size-4" />

@@ -47,6 +47,17 @@ describe("Toast", () => {
     expect(screen.queryByText("Kargo dosyası seçildi")).toBeNull();
   });
 
+  test("the notice is drawn into the body, outside the screen that shows it", () => {
+    const view = render(
+      <section data-screen="fis" className="tab-animate">
+        <Host first={make_toast("error", "Excel dosyası açılamadı", "ayrıntı")} />
+      </section>,
+    );
+    const notice = screen.getByRole("alert");
+    expect(notice.parentElement).toBe(document.body);
+    expect(view.container.contains(notice)).toBe(false);
+  });
+
   test("the close button closes at once; notices made in the same millisecond get distinct ids", () => {
     render(<Host first={make_toast("info", "Dosya açılıyor")} />);
     fireEvent.click(screen.getByRole("button", { name: "Bildirimi kapat" }));
@@ -55,6 +66,20 @@ describe("Toast", () => {
     expect(new Set(ids).size).toBe(3);
     expect(make_toast("info", "x")).not.toHaveProperty("detail");
   });
+});
+
+test("the red error box comes into view whenever a new text appears, not while it is empty", () => {
+  const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
+  const view = render(<ErrorBox text="" />);
+  expect(scrolled).not.toHaveBeenCalled();
+  view.rerender(<ErrorBox text={"Excel dosyası açılamadı\nizin yok"} />);
+  expect(scrolled).toHaveBeenCalledTimes(1);
+  expect(scrolled.mock.contexts[0]).toBe(screen.getByRole("alert"));
+  view.rerender(<ErrorBox text={"Dosya klasörde gösterilemedi\nizin yok"} />);
+  expect(scrolled).toHaveBeenCalledTimes(2);
+  view.rerender(<ErrorBox text="" />);
+  expect(scrolled).toHaveBeenCalledTimes(2);
+  cleanup();
 });
 
 test("the red error box shows its text with line feeds, and nothing while the text is empty", () => {

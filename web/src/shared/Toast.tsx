@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { createPortal } from "react-dom";
 import { CircleAlert, CircleCheck, Info, X } from "lucide-react";
 
 export type ToastKind = "success" | "error" | "info";
@@ -33,7 +34,9 @@ const looks = {
   info: { box: "border-slate-300 bg-white text-slate-900", Icon: Info, icon: "text-slate-500" },
 } as const;
 
-// One notice at a time; a new notice replaces the shown one and starts its own timer.
+// One notice at a time; a new notice replaces the shown one and starts its own timer. Drawn into the
+// body and fixed to the window: inside a screen's fading section it would be placed in that section's
+// box and scroll away with the page.
 export function Toast({ message, on_close }: { message: ToastMessage | null; on_close: () => void }) {
   const on_close_ref = useRef(on_close);
   on_close_ref.current = on_close;
@@ -51,15 +54,16 @@ export function Toast({ message, on_close }: { message: ToastMessage | null; on_
 
   if (message === null) return null;
   const look = looks[message.kind];
-  return (
+  return createPortal(
     <div
       role={message.kind === "error" ? "alert" : "status"}
-      className={`fixed top-5 right-5 z-50 flex w-[min(420px,calc(100vw-40px))] items-start gap-3 rounded-2xl border px-4 py-3 shadow-lg ${look.box}`}
+      data-toast=""
+      className={`fixed top-5 right-5 z-[100] flex w-[min(420px,calc(100vw-40px))] items-start gap-3 rounded-2xl border px-4 py-3 shadow-lg ${look.box}`}
     >
       <look.Icon aria-hidden className={`mt-0.5 size-5 shrink-0 ${look.icon}`} />
       <div className="min-w-0 flex-1">
         <p className="font-semibold">{message.title}</p>
-        {message.detail !== undefined && <p className="text-sm break-all opacity-75">{message.detail}</p>}
+        {message.detail !== undefined && <p className="text-sm wrap-anywhere opacity-75">{message.detail}</p>}
       </div>
       <button
         type="button"
@@ -69,6 +73,7 @@ export function Toast({ message, on_close }: { message: ToastMessage | null; on_
       >
         <X aria-hidden className="size-4" />
       </button>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -20,7 +20,7 @@ export const FileDropZone = forwardRef<HTMLDivElement, FileDropZoneProps>(functi
     <div
       ref={ref}
       data-drag-over={drag_over}
-      className={`relative rounded-2xl p-1 transition-colors ${drag_over ? "bg-emerald-50 ring-2 ring-emerald-500" : ""}`}
+      className={`relative rounded-2xl p-1 transition-colors ${drag_over ? "bg-emerald-50 ring-2 ring-emerald-500 dark:bg-emerald-950/40" : ""}`}
     >
       <div className="flex gap-2">
         <button
@@ -59,7 +59,7 @@ export const FileDropZone = forwardRef<HTMLDivElement, FileDropZoneProps>(functi
         )}
       </div>
       {drag_over && (
-        <div className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-2xl bg-emerald-50/90 text-sm font-semibold text-emerald-700">
+        <div className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-2xl bg-emerald-50/90 text-sm font-semibold text-emerald-700 dark:bg-emerald-950/90 dark:text-emerald-300">
           Dosyaları buraya bırakın
         </div>
       )}

@@ -133,7 +133,7 @@ export function LabelPanel({ shared }: { shared: SharedState }) {
         {status !== "" && (
           <p
             data-label-status
-            className="rounded-2xl border border-emerald-200 bg-emerald-50 px-4 py-3 text-sm break-words text-emerald-800"
+            className="rounded-2xl border border-emerald-200 bg-emerald-50 px-4 py-3 text-sm break-words text-emerald-800 dark:border-emerald-900 dark:bg-emerald-950/40 dark:text-emerald-200"
           >
             {status}
           </p>
@@ -171,7 +171,7 @@ export function LabelPanel({ shared }: { shared: SharedState }) {
           type="button"
           onClick={() => first !== undefined && void test_print(first)}
           disabled={first === undefined || printer === "" || busy}
-          className="flex w-full items-center justify-center gap-2 rounded-xl border border-red-500 bg-transparent px-4 py-3 font-semibold text-red-600 hover:bg-red-50 disabled:cursor-not-allowed disabled:opacity-50"
+          className="flex w-full items-center justify-center gap-2 rounded-xl border border-red-500 bg-transparent px-4 py-3 font-semibold text-red-600 hover:bg-red-50 dark:text-red-400 dark:hover:bg-red-950/40 disabled:cursor-not-allowed disabled:opacity-50"
         >
           Test Baskı (1 etiket)
         </button>

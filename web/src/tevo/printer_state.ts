@@ -11,6 +11,6 @@ const offline_states = new Set(["Çevrimdışı", "Hata", "Yok"]);
 
 export function printer_online_state(durum: string): PrinterOnlineState {
   return offline_states.has(durum)
-    ? { online: false, label: "Çevrimdışı", dot_class: "bg-neutral-400", text_class: "text-neutral-400" }
-    : { online: true, label: "Çevrimiçi", dot_class: "bg-emerald-500", text_class: "text-emerald-700" };
+    ? { online: false, label: "Çevrimdışı", dot_class: "bg-neutral-400", text_class: "text-neutral-600" }
+    : { online: true, label: "Çevrimiçi", dot_class: "bg-emerald-500", text_class: "text-emerald-700 dark:text-emerald-400" };
 }

@@ -30,7 +30,7 @@ export function OutputHistoryPanel({ entries, on_open, on_reveal }: Props) {
               className="mono-surface flex flex-wrap items-center gap-3 rounded-xl border border-neutral-200 p-3"
             >
               <SlipFile path={entry.dosya} on_open={on_open} on_reveal={on_reveal}>
-                <p className="text-xs text-neutral-400">{format_created_at(entry.createdAt)}</p>
+                <p className="text-xs text-neutral-500">{format_created_at(entry.createdAt)}</p>
               </SlipFile>
             </li>
           ))}

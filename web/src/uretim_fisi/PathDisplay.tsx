@@ -3,7 +3,7 @@ import { CircleCheck, X } from "lucide-react";
 import { path_file_name, path_parent } from "../shared/paths";
 
 export function PathDisplay({ path, empty_text, on_remove }: { path: string; empty_text: string; on_remove: () => void }) {
-  if (path === "") return <p className="w-full text-sm text-neutral-500">{empty_text}</p>;
+  if (path === "") return <p className="w-full text-sm text-neutral-600">{empty_text}</p>;
   return (
     <div className="flex w-full min-w-0 items-center gap-3">
       <CircleCheck aria-hidden className="size-5 shrink-0 text-emerald-600" />

@@ -1,7 +1,7 @@
 // "Üretim Çıktısı": the day's kargo list, the product workbook and the history folder in, the
 // production slip workbook out (on the clipboard and opened), plus the slips made on this computer.
 import { useEffect, useRef, useState, type ReactNode, type Ref } from "react";
-import { CircleAlert, FileSpreadsheet, FolderOpen, LoaderCircle, Plus } from "lucide-react";
+import { FileSpreadsheet, FolderOpen, LoaderCircle, Plus } from "lucide-react";
 import {
   dosya_var_mi,
   dosyayi_panoya_kopyala,
@@ -14,6 +14,7 @@ import {
 } from "../native";
 import { describe_error_with_cause } from "../shared/describe_error";
 import { use_drop_zone } from "../shared/drop_zone";
+import { ErrorBox } from "../shared/ErrorBox";
 import { is_excel_path, path_file_name } from "../shared/paths";
 import {
   read_output_history,
@@ -371,17 +372,7 @@ export function ProductionSlipPage() {
         </button>
       </section>
 
-      {error_text !== "" && (
-        <div role="alert" className="mono-status-error flex items-start gap-3 rounded-2xl border px-4 py-3">
-          <CircleAlert aria-hidden className="mt-0.5 size-5 shrink-0 text-red-600" />
-          <div className="min-w-0 flex-1">
-            <h3 className="font-semibold text-red-700 dark:text-red-300">Hata oluştu</h3>
-            <pre className="mt-2 font-mono text-sm break-words whitespace-pre-wrap text-red-900 dark:text-red-100">
-              {error_text}
-            </pre>
-          </div>
-        </div>
-      )}
+      <ErrorBox text={error_text} icon />
 
       {result?.basarili === true && <ResultCard result={result} on_open={open_output} on_reveal={reveal_output} />}
 

@@ -34,23 +34,28 @@ export function ResultCard({ result, on_open, on_reveal }: Props) {
         </div>
       </header>
       <div className="flex flex-col gap-3 p-5">
-        <h3 className="text-sm font-semibold tracking-wide text-neutral-500 uppercase">Oluşturulan dosyalar</h3>
+        <h3 lang="tr" className="text-sm font-semibold tracking-wide text-neutral-500 uppercase">
+          Oluşturulan dosyalar
+        </h3>
         <div className="mono-surface flex flex-wrap items-center gap-3 rounded-xl border border-neutral-200 p-4">
           <SlipFile path={result.cikan_dosya} on_open={on_open} on_reveal={on_reveal} prominent />
         </div>
         <div className="mono-muted-surface rounded-xl border border-neutral-200 p-4">
           <p className="truncate font-semibold">{path_file_name(result.gecmis_dosya)}</p>
-          <p className="text-sm text-neutral-500">Geçmiş klasörüne yedek kopya kaydedildi.</p>
+          <p className="text-sm text-neutral-600">Geçmiş klasörüne yedek kopya kaydedildi.</p>
         </div>
         {eksik.length > 0 ? (
-          <div className="rounded-xl border border-amber-300 bg-amber-50 p-4 text-amber-950">
+          <div className="rounded-xl border border-amber-300 bg-amber-50 p-4 text-amber-950 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-100">
             <h4 className="font-semibold">Eksik ürün kodları ({eksik.length})</h4>
             <p className="mt-1 text-sm">
               Bu kodlar Excel'de "???" olarak işaretlendi. urun_bilgileri.xlsx dosyasına ekleyip tekrar çalıştırın.
             </p>
             <ul aria-label="Eksik ürün kodları" className="mt-3 flex flex-wrap gap-2">
               {eksik.map((kod, i) => (
-                <li key={i} className="rounded-md border border-amber-300 bg-white px-2 py-0.5 font-mono text-sm">
+                <li
+                  key={i}
+                  className="rounded-md border border-amber-300 bg-[#ffffff] px-2 py-0.5 font-mono text-sm dark:border-amber-700 dark:bg-amber-900/50 dark:text-amber-50"
+                >
                   {kod}
                 </li>
               ))}
