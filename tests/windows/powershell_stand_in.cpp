@@ -23,19 +23,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/windows_support.hpp"
+
 namespace {
 
 using nlohmann::json;
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
-                          nullptr);
-    return result;
-}
+using varduna::platform::narrow;
 
 std::optional<std::filesystem::path> variable_path(const wchar_t* name) {
     const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);

@@ -16,21 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/canonical_path.hpp"
+#include "platform/windows_support.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varduna::test {
 
-inline std::wstring wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
-    return result;
-}
-
 // A variable of this process, none when it is not set.
 inline std::optional<std::string> variable(std::string_view name) {
-    const std::wstring wide_name = wide(name);
+    const std::wstring wide_name = platform::widen(name);
     const DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
     if (size == 0) return std::nullopt;
     std::wstring value(size, L'\0');
@@ -51,7 +44,7 @@ public:
 
 private:
     void set(const std::optional<std::string>& value) const {
-        ::SetEnvironmentVariableW(wide(name_).c_str(), value ? wide(*value).c_str() : nullptr);
+        ::SetEnvironmentVariableW(platform::widen(name_).c_str(), value ? platform::widen(*value).c_str() : nullptr);
     }
 
     std::string name_;
