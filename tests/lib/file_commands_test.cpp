@@ -6,6 +6,7 @@
 
 #include "fakes/bridge_call.hpp"
 #include "fakes/fake_powershell.hpp"
+#include "fakes/file_command_cases.hpp"
 #include "fakes/powershell_literals.hpp"
 #include "platform/canonical_path.hpp"
 
@@ -49,30 +50,7 @@ TEST(DosyaVarMi, TellsWhetherThePathsAttributesCanBeRead) {
     EXPECT_TRUE(fake.calls().empty());
 }
 
-// The two PowerShell file commands differ only in their child settings and texts.
-struct FileCommandCase {
-    const char* command;
-    std::vector<std::string> arguments;
-    const char* variable;
-    const char* not_found;
-    const char* start_failure;
-    const char* exit_failure;
-};
-
-const std::vector<FileCommandCase>& file_command_cases() {
-    static const std::vector<FileCommandCase> cases = {
-        {"dosya_ac",
-         {"-NoProfile", "-STA", "-ExecutionPolicy", "Bypass", "-Command", std::string(open_file_script)},
-         "VARDUNA_OPEN_FILE", "Acilacak dosya bulunamadi.\nDosya: ", "Dosya acma komutu baslatilamadi.\nDosya: ",
-         "Dosya acilamadi.\nDosya: "},
-        {"dosyayi_panoya_kopyala",
-         {"-NoProfile", "-NonInteractive", "-STA", "-ExecutionPolicy", "Bypass", "-Command",
-          std::string(clipboard_file_script)},
-         "VARDUNA_CLIPBOARD_FILE", "Panoya kopyalanacak dosya bulunamadi.\nDosya: ",
-         "Pano komutu baslatilamadi.\nDosya: ", "Dosya panoya kopyalanamadi.\nDosya: "},
-    };
-    return cases;
-}
+using test::file_command_cases;
 
 TEST(PowerShellFileCommands, StartPowerShellExeWithThePathInTheEnvironmentOnly) {
     for (const auto& c : file_command_cases()) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/file_command_cases.hpp"
 #include "windows/stand_in_powershell.hpp"
 
 namespace varduna::lib {
@@ -12,29 +13,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-struct FileCommandCase {
-    std::expected<void, std::string> (*run)(std::string_view path);
-    std::vector<std::string> arguments;
-    const char* variable;
-    const char* not_found;
-    const char* start_failure;
-    const char* exit_failure;
-};
-
-const std::vector<FileCommandCase>& file_command_cases() {
-    static const std::vector<FileCommandCase> cases = {
-        {open_file,
-         {"-NoProfile", "-STA", "-ExecutionPolicy", "Bypass", "-Command", std::string(open_file_script)},
-         "VARDUNA_OPEN_FILE", "Acilacak dosya bulunamadi.\nDosya: ", "Dosya acma komutu baslatilamadi.\nDosya: ",
-         "Dosya acilamadi.\nDosya: "},
-        {copy_file_to_clipboard,
-         {"-NoProfile", "-NonInteractive", "-STA", "-ExecutionPolicy", "Bypass", "-Command",
-          std::string(clipboard_file_script)},
-         "VARDUNA_CLIPBOARD_FILE", "Panoya kopyalanacak dosya bulunamadi.\nDosya: ",
-         "Pano komutu baslatilamadi.\nDosya: ", "Dosya panoya kopyalanamadi.\nDosya: "},
-    };
-    return cases;
-}
+using test::file_command_cases;
 
 // A file named with an apostrophe, a dollar sign and Turkish letters, under `folder`.
 std::string awkward_file(const fs::path& folder) {
