@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "allocation_budget.hpp"
 #include "sevk/label_record.hpp"
 #include "sevk/shipment_workbook.hpp"
 #include "shipment_test_support.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 using platform::Cell;
 using platform::CellError;
+using test::bytes_allocated_within;
 using test::FixtureCell;
 using test::FixtureRow;
 using test::FixtureSheet;
@@ -447,6 +449,55 @@ TEST(WriteBarcodeLabels, RunThatWouldNotFitInTheFreeSpaceIsRefused) {
     EXPECT_TRUE(write_barcode_labels(run.workbook, run.out, false, [](std::string_view) {
                     return std::optional<std::uintmax_t>();
                 }).has_value());
+}
+
+TEST(WriteBarcodeLabels, RefusedRunTakesNoMoreMemoryForMoreLabels) {
+    // Rows asking for the most labels a row may have are refused as a whole, by a last row asking for
+    // more or by a full disk. Working that out must cost what it costs for rows of one label each: were
+    // a record made per label before the refusal, the run would take over the budget and stop there.
+    constexpr std::uintmax_t unlimited = std::numeric_limits<std::uintmax_t>::max();
+    const struct {
+        std::string label;
+        double last_quantity;
+        std::uintmax_t free;
+        std::string refusal;
+    } cases[] = {
+        {"last row asks for too many", 10001.0, unlimited,
+         "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\n"},
+        {"disk full", 1.0, 0, "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\n"},
+    };
+    const auto sheet_of = [](double packages, double last_quantity) {
+        FixtureSheet sheet{"S", {label_headings}};
+        for (int row = 0; row < 100; ++row)
+            sheet.rows.push_back(label_row(std::to_string(row), "E" + std::to_string(row), "K" + std::to_string(row),
+                                           1.0, packages));
+        sheet.rows.push_back(label_row("x", "EX", "KX", last_quantity, 1.0));
+        return sheet;
+    };
+    for (const auto& c : cases) {
+        LabelRun run;
+        std::filesystem::create_directories(run.out_path());
+        { std::ofstream(run.out_path() / "labels.json") << "[]"; }
+        const auto before = folder_contents(run.out_path());
+        const auto query = [&](std::string_view) { return std::optional<std::uintmax_t>(c.free); };
+        std::expected<std::string, std::string> result;
+        const auto label_run = [&] { result = write_barcode_labels(run.workbook, run.out, false, query); };
+
+        test::write_fixture_workbook(run.workbook, {sheet_of(1.0, c.last_quantity)});
+        const auto single = bytes_allocated_within(unlimited, label_run);
+        ASSERT_TRUE(single.has_value()) << c.label;
+        ASSERT_FALSE(result.has_value()) << c.label;
+
+        test::write_fixture_workbook(run.workbook, {sheet_of(10000.0, c.last_quantity)});
+        const std::size_t budget = 2 * *single + (1u << 20);
+        const auto most = bytes_allocated_within(budget, label_run);
+        EXPECT_TRUE(most.has_value()) << c.label << ": over " << budget << " bytes, where one label a row took "
+                                      << *single;
+        if (!most) continue;
+        ASSERT_FALSE(result.has_value()) << c.label;
+        EXPECT_TRUE(result.error().starts_with(c.refusal)) << result.error();
+        EXPECT_EQ(folder_contents(run.out_path()), before) << c.label;
+    }
 }
 
 TEST(FreeSpaceFor, AsksTheNearestExistingFolder) {
