@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <fmt/format.h>
 #include <system_error>
 
@@ -268,6 +269,28 @@ std::expected<void, std::string> write_labels_json(const Run& run, std::string_v
     return {};
 }
 
+// What emptying `folder` gives back to its disk: the bytes of the files that go with it. A link frees
+// nothing of what it leads to (an output folder that is itself a link loses only the link), and a
+// file that has another name elsewhere stays. Counts what it could read when a part cannot be read.
+std::uintmax_t freed_by_emptying(std::string_view folder) {
+    if (folder.find('\0') != std::string_view::npos) return 0;
+    std::error_code error;
+    const auto root = native_path(folder);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, error))) return 0;
+    std::uintmax_t freed = 0;
+    for (std::filesystem::recursive_directory_iterator file(root, error), end; !error && file != end;
+         file.increment(error)) {
+        const auto kind = file->symlink_status(error);
+        if (error) break;
+        if (!std::filesystem::is_regular_file(kind)) continue;
+        const std::uintmax_t names = file->hard_link_count(error);
+        const std::uintmax_t bytes = file->file_size(error);
+        if (error) break;
+        if (names == 1) freed += bytes;
+    }
+    return freed;
+}
+
 }  // namespace
 
 std::vector<std::string> row_display_texts(const platform::Row& cells) {
@@ -360,7 +383,13 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
                 return std::unexpected(planned.error());
         }
         if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
-        const auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
+        auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
+        if (available && run.bytes_needed > *available) {
+            // The last run's labels go before the new ones are written.
+            const std::uintmax_t freed = freed_by_emptying(cikanKlasor);
+            constexpr auto most = std::numeric_limits<std::uintmax_t>::max();
+            *available = freed > most - *available ? most : *available + freed;
+        }
         if (available && run.bytes_needed > *available) {
             constexpr std::uint64_t mb = 1024 * 1024;
             return std::unexpected(fmt::format(
