@@ -25,7 +25,9 @@ std::size_t AllocationBudget::used() const { return budget_state.used; }
 
 }  // namespace varduna::sevk::test
 
-void* operator new(std::size_t size) {
+namespace {
+
+void* allocate(std::size_t size) {
     auto& budget = varduna::sevk::test::budget_state;
     if (budget.open) {
         if (size > budget.limit - budget.used) throw std::bad_alloc();
@@ -35,6 +37,25 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept { std::free(block); }
+void* allocate_or_null(std::size_t size) noexcept {
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
+}  // namespace
+
+// Every plain form, so that none of them falls to a sanitizer's own allocator while the others
+// come here (the aligned forms stay the library's, in pairs of their own).
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
