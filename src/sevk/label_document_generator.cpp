@@ -224,7 +224,8 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
 std::expected<void, std::string> write_documents(const Run& run, std::string_view folder,
                                                  const std::vector<TemplateEntry>& entries) {
     for (const auto& [record, copies, packages] : run.rows)
-        for (std::uint64_t package = 1; package <= packages; ++package) {  // 64 bits: the count may be the 32-bit maximum
+        // 64 bits: the count may be the 32-bit maximum.
+        for (std::uint64_t package = 1; package <= packages; ++package) {
             const std::string document = fill_label_document(record.ean, package_text(package, packages), record.sn,
                                                              record.code, record.name, record.stok, record.test);
             if (auto written =

@@ -532,7 +532,9 @@ TEST(WriteBarcodeLabels, FilesOfTheEmptiedFolderCountAsFreeSpace) {
                 case Old::large: std::ofstream(old_file) << large; break;
                 case Old::small: std::ofstream(old_file) << large.substr(0, 16 * 1024); break;
                 case Old::link_to_large: std::filesystem::create_symlink(elsewhere / "large.docx", old_file); break;
-                case Old::second_name_of_large: std::filesystem::create_hard_link(elsewhere / "large.docx", old_file); break;
+                case Old::second_name_of_large:
+                    std::filesystem::create_hard_link(elsewhere / "large.docx", old_file);
+                    break;
                 case Old::folder_is_link: break;
             }
         }
