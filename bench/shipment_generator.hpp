@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,29 @@ inline std::vector<std::string> write_supplier_workbooks(const std::filesystem::
     return paths;
 }
 
+// What every row of a shipment workbook asks the label generator for, in place of the random
+// 1 to 3 copies of 1 to 3 packages.
+struct LabelAsk {
+    std::uint32_t quantity = 1;
+    std::uint32_t packages = 1;
+};
+
 // A shipment workbook of `rows` supplier rows in orders of 1 to 4 rows.
-inline void write_shipment_fixture(const std::string& path, std::uint32_t rows) {
+inline void write_shipment_fixture(const std::string& path, std::uint32_t rows,
+                                   std::optional<LabelAsk> ask = std::nullopt) {
     Lcg random(4104);
     std::vector<sevk::SupplierOrder> orders;
     for (std::uint32_t line = 0; line < rows;) {
         sevk::SupplierOrder order{std::to_string(700000 + orders.size()), {}};
         const std::uint32_t size = 1 + random.next(4);
-        for (std::uint32_t i = 0; i < size && line < rows; ++i, ++line)
-            order.rows.push_back(supplier_row(random, static_cast<std::uint32_t>(orders.size()), line));
+        for (std::uint32_t i = 0; i < size && line < rows; ++i, ++line) {
+            auto row = supplier_row(random, static_cast<std::uint32_t>(orders.size()), line);
+            if (ask) {
+                row[6] = std::to_string(ask->quantity);
+                row[14] = std::to_string(ask->packages);
+            }
+            order.rows.push_back(std::move(row));
+        }
         orders.push_back(std::move(order));
     }
     (void)sevk::write_shipment_workbook(orders, platform::single_path(path));

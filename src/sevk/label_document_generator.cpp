@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <fmt/format.h>
 #include <system_error>
 
@@ -106,20 +107,25 @@ std::string label_file_name(std::string_view stok, std::uint64_t package, std::u
     return fmt::format("{}_{}_{}.docx", safe, package, count);
 }
 
-// A label document to write and how many times its label is printed; the copies are only
-// multiplied out in labels.json.
-struct LabelCopies {
-    LabelRecord record;
+// "{package} / {count}", the package text of a label.
+std::string package_text(std::uint64_t package, std::uint32_t packages) {
+    return fmt::format("{} / {}", package, packages);
+}
+
+// A usable row: one label document per package, each label printed `copies` times. The documents
+// and records are only made while they are written.
+struct RowLabels {
+    LabelRecord record;  // without the package text, which each package has its own
     std::uint32_t copies = 1;
-    std::uint64_t package = 1;  // 64 bits: the count may be the 32-bit maximum
     std::uint32_t packages = 1;
 };
 
-// What a run will write, worked out before anything is written.
+// What a run will write, worked out before anything is written. Rows are counted, not multiplied
+// out, so a run that is refused costs the same however many labels it asks for.
 struct Run {
     std::string_view workbook;
     bool test = false;
-    std::vector<LabelCopies> documents;  // in writing order
+    std::vector<RowLabels> rows;  // in writing order
     std::uint64_t labels_made = 0;
     std::uint64_t bytes_needed = 0;
     std::uint32_t processed = 0;
@@ -160,8 +166,8 @@ std::uint64_t row_bytes(const LabelRecord& widest, std::uint32_t packages, std::
     return packages * document_bytes + labels * record_bytes;
 }
 
-// The rows of one sheet: the documents and records they make; a row asking for more labels than a
-// row may have refuses the whole run.
+// The rows of one sheet: the labels they ask for and the bytes these take; a row asking for more
+// labels than a row may have refuses the whole run.
 std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_name, const platform::Range& range) {
     const auto headers = row_display_texts(range.rows.front());
     const LabelColumns columns = resolve_columns(headers);
@@ -202,14 +208,12 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
                 run.workbook, sheet_name, std::uint64_t{range.first_row} + r + 1, platform::trim(quantity), paket,
                 max_labels_per_row));
         }
-        for (std::uint64_t i = 1; i <= packages; ++i) {
-            run.documents.push_back(
-                {LabelRecord{ean, fmt::format("{} / {}", i, packages), sn, code, name, stok, run.test}, copies, i,
-                 packages});
-        }
+        // The last package has the widest package text.
+        LabelRecord record{ean, package_text(packages, packages), sn, code, name, stok, run.test};
+        run.bytes_needed += row_bytes(record, packages, labels);
         run.labels_made += labels;
-        run.bytes_needed +=
-            row_bytes(run.documents.back().record, packages, labels);  // the last package has the widest text
+        record.paket.clear();
+        run.rows.push_back({std::move(record), copies, packages});
         ++run.processed;
         if (run.test) return {};
     }
@@ -219,25 +223,28 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
 // The documents in row order; the first failure ends the run.
 std::expected<void, std::string> write_documents(const Run& run, std::string_view folder,
                                                  const std::vector<TemplateEntry>& entries) {
-    for (const auto& [record, copies, package, packages] : run.documents) {
-        const std::string document =
-            fill_label_document(record.ean, record.paket, record.sn, record.code, record.name, record.stok, record.test);
-        if (auto written = write_label_file(folder, label_file_name(record.stok, package, packages), entries, document);
-            !written)
-            return written;
-    }
+    for (const auto& [record, copies, packages] : run.rows)
+        // 64 bits: the count may be the 32-bit maximum.
+        for (std::uint64_t package = 1; package <= packages; ++package) {
+            const std::string document = fill_label_document(record.ean, package_text(package, packages), record.sn,
+                                                             record.code, record.name, record.stok, record.test);
+            if (auto written =
+                    write_label_file(folder, label_file_name(record.stok, package, packages), entries, document);
+                !written)
+                return written;
+        }
     return {};
 }
 
 // labels.json: every record as many times as it is printed, "[", "]" on lines of their own.
 std::expected<void, std::string> write_labels_json(const Run& run, std::string_view folder) {
-    std::vector<std::string> texts;
-    texts.reserve(run.documents.size());
-    for (const auto& label : run.documents) {
-        auto text = pretty_record(label.record);
-        if (!text) return std::unexpected("Barkod yazdirma verisi hazirlanamadi: " + text.error());
-        texts.push_back(std::move(*text));
-    }
+    const auto not_prepared = [](const std::string& error) {
+        return std::unexpected("Barkod yazdirma verisi hazirlanamadi: " + error);
+    };
+    // A record that cannot be written leaves no labels.json; the package text is plain digits, so one
+    // record tells for all packages of its row.
+    for (const auto& row : run.rows)
+        if (auto text = pretty_record(row.record); !text) return not_prepared(text.error());
     const auto saving_failed = [] {
         return std::unexpected(std::string("Barkod yazdirma verisi kaydedilemedi: ") + std::strerror(errno));
     };
@@ -245,15 +252,44 @@ std::expected<void, std::string> write_labels_json(const Run& run, std::string_v
     if (!out) return saving_failed();
     out << '[';
     bool first = true;
-    for (std::size_t i = 0; i < texts.size() && out; ++i)
-        for (std::uint32_t copy = 0; copy < run.documents[i].copies && out; ++copy) {
-            out << (first ? "\n" : ",\n") << texts[i];
-            first = false;
+    for (const auto& row : run.rows) {
+        LabelRecord record = row.record;
+        for (std::uint64_t package = 1; package <= row.packages && out; ++package) {
+            record.paket = package_text(package, row.packages);
+            const auto text = pretty_record(record);
+            if (!text) return not_prepared(text.error());
+            for (std::uint32_t copy = 0; copy < row.copies && out; ++copy) {
+                out << (first ? "\n" : ",\n") << *text;
+                first = false;
+            }
         }
+    }
     out << "\n]";
     out.close();
     if (!out) return saving_failed();
     return {};
+}
+
+// What emptying `folder` gives back to its disk: the bytes of the files that go with it. A link frees
+// nothing of what it leads to (an output folder that is itself a link loses only the link), and a
+// file that has another name elsewhere stays. Counts what it could read when a part cannot be read.
+std::uintmax_t freed_by_emptying(std::string_view folder) {
+    if (folder.find('\0') != std::string_view::npos) return 0;
+    std::error_code error;
+    const auto root = native_path(folder);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, error))) return 0;
+    std::uintmax_t freed = 0;
+    for (std::filesystem::recursive_directory_iterator file(root, error), end; !error && file != end;
+         file.increment(error)) {
+        const auto kind = file->symlink_status(error);
+        if (error) break;
+        if (!std::filesystem::is_regular_file(kind)) continue;
+        const std::uintmax_t names = file->hard_link_count(error);
+        const std::uintmax_t bytes = file->file_size(error);
+        if (error) break;
+        if (names == 1) freed += bytes;
+    }
+    return freed;
 }
 
 }  // namespace
@@ -348,7 +384,13 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
                 return std::unexpected(planned.error());
         }
         if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
-        const auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
+        auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
+        if (available && run.bytes_needed > *available) {
+            // The last run's labels go before the new ones are written.
+            const std::uintmax_t freed = freed_by_emptying(cikanKlasor);
+            constexpr auto most = std::numeric_limits<std::uintmax_t>::max();
+            *available = freed > most - *available ? most : *available + freed;
+        }
         if (available && run.bytes_needed > *available) {
             constexpr std::uint64_t mb = 1024 * 1024;
             return std::unexpected(fmt::format(

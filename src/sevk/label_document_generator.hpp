@@ -40,7 +40,8 @@ std::optional<std::uintmax_t> free_space_for(std::string_view folder);
 using FreeSpaceQuery = std::function<std::optional<std::uintmax_t>(std::string_view folder)>;
 
 // Works out what the run will write and refuses, touching nothing, a row that asks for more than
-// `max_labels_per_row` labels or a run that would not fit in `free_space` of the output folder.
+// `max_labels_per_row` labels or a run that would not fit in `free_space` of the output folder
+// together with what emptying the folder frees.
 // Then empties and recreates `cikanKlasor`, writes the documents and labels.json there, and returns
 // the summary text; the message text of the first failure otherwise.
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,

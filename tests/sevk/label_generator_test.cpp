@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "allocation_budget.hpp"
 #include "sevk/label_record.hpp"
 #include "sevk/shipment_workbook.hpp"
 #include "shipment_test_support.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 using platform::Cell;
 using platform::CellError;
+using test::bytes_allocated_within;
 using test::FixtureCell;
 using test::FixtureRow;
 using test::FixtureSheet;
@@ -428,11 +430,10 @@ TEST(WriteBarcodeLabels, RunThatWouldNotFitInTheFreeSpaceIsRefused) {
     ASSERT_TRUE(write_barcode_labels(run.workbook, run.out, false, query).has_value());
     EXPECT_EQ(asked, std::vector<std::string>{run.out});
     const auto written = folder_contents(run.out_path());
-    std::uintmax_t written_bytes = 0;
-    for (const auto& [name, data] : written) written_bytes += data.size();
 
-    // One byte less than the run writes: refused, and the last run's labels stay.
-    free = written_bytes - 1;
+    // Nothing free but what emptying the folder frees, the last run's labels, as much as the run writes:
+    // the run's estimate never falls short of what it writes, so it is refused, and the labels stay.
+    free = 0;
     const auto refused = write_barcode_labels(run.workbook, run.out, false, query);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: " +
@@ -447,6 +448,112 @@ TEST(WriteBarcodeLabels, RunThatWouldNotFitInTheFreeSpaceIsRefused) {
     EXPECT_TRUE(write_barcode_labels(run.workbook, run.out, false, [](std::string_view) {
                     return std::optional<std::uintmax_t>();
                 }).has_value());
+}
+
+TEST(WriteBarcodeLabels, RefusedRunTakesNoMoreMemoryForMoreLabels) {
+    // Rows asking for the most labels a row may have are refused as a whole, by a last row asking for
+    // more or by a full disk. Working that out must cost what it costs for rows of one label each: were
+    // a record made per label before the refusal, the run would take over the budget and stop there.
+    constexpr std::uintmax_t unlimited = std::numeric_limits<std::uintmax_t>::max();
+    const struct {
+        std::string label;
+        double last_quantity;
+        std::uintmax_t free;
+        std::string refusal;
+    } cases[] = {
+        {"last row asks for too many", 10001.0, unlimited,
+         "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\n"},
+        {"disk full", 1.0, 0, "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\n"},
+    };
+    const auto sheet_of = [](double packages, double last_quantity) {
+        FixtureSheet sheet{"S", {label_headings}};
+        for (int row = 0; row < 100; ++row)
+            sheet.rows.push_back(label_row(std::to_string(row), "E" + std::to_string(row), "K" + std::to_string(row),
+                                           1.0, packages));
+        sheet.rows.push_back(label_row("x", "EX", "KX", last_quantity, 1.0));
+        return sheet;
+    };
+    for (const auto& c : cases) {
+        LabelRun run;
+        std::filesystem::create_directories(run.out_path());
+        { std::ofstream(run.out_path() / "labels.json") << "[]"; }
+        const auto before = folder_contents(run.out_path());
+        const auto query = [&](std::string_view) { return std::optional<std::uintmax_t>(c.free); };
+        std::expected<std::string, std::string> result;
+        const auto label_run = [&] { result = write_barcode_labels(run.workbook, run.out, false, query); };
+
+        test::write_fixture_workbook(run.workbook, {sheet_of(1.0, c.last_quantity)});
+        const auto single = bytes_allocated_within(unlimited, label_run);
+        ASSERT_TRUE(single.has_value()) << c.label;
+        ASSERT_FALSE(result.has_value()) << c.label;
+
+        test::write_fixture_workbook(run.workbook, {sheet_of(10000.0, c.last_quantity)});
+        const std::size_t budget = 2 * *single + (1u << 20);
+        const auto most = bytes_allocated_within(budget, label_run);
+        EXPECT_TRUE(most.has_value()) << c.label << ": over " << budget << " bytes, where one label a row took "
+                                      << *single;
+        if (!most) continue;
+        ASSERT_FALSE(result.has_value()) << c.label;
+        EXPECT_TRUE(result.error().starts_with(c.refusal)) << result.error();
+        EXPECT_EQ(folder_contents(run.out_path()), before) << c.label;
+    }
+}
+
+TEST(WriteBarcodeLabels, FilesOfTheEmptiedFolderCountAsFreeSpace) {
+    // The disk is full but for what emptying the output folder frees: only files that go with the
+    // folder count, not what a link there leads to, nor a file that keeps another name elsewhere.
+    enum class Old { large, small, link_to_large, second_name_of_large, folder_is_link };
+    const struct {
+        std::string label;
+        Old old;
+        bool accepted;
+    } cases[] = {
+        {"old labels larger than the run", Old::large, true},
+        {"old labels smaller than the run", Old::small, false},
+        {"a link to a large file elsewhere", Old::link_to_large, false},
+        {"a second name of a large file elsewhere", Old::second_name_of_large, false},
+        {"the output folder is a link to a folder of large files", Old::folder_is_link, false},
+    };
+    const auto query = [](std::string_view) { return std::optional<std::uintmax_t>(0); };
+    for (const auto& c : cases) {
+        LabelRun run;
+        test::write_fixture_workbook(run.workbook, {{"S", {label_headings, label_row("1", "E1", "K1", 2.0, 3.0),
+                                                           label_row("2", "E2", "K2", 40.0, 1.0)}}});
+        const std::string large(1u << 20, 'x');
+        const auto elsewhere = run.temp.path() / "elsewhere";
+        std::filesystem::create_directories(elsewhere);
+        { std::ofstream(elsewhere / "large.docx") << large; }
+        if (c.old == Old::folder_is_link) {
+            std::filesystem::create_directory_symlink(elsewhere, run.out_path());
+        } else {
+            std::filesystem::create_directories(run.out_path() / "eski");
+            const auto old_file = run.out_path() / "eski" / "K9_1_1.docx";
+            switch (c.old) {
+                case Old::large: std::ofstream(old_file) << large; break;
+                case Old::small: std::ofstream(old_file) << large.substr(0, 16 * 1024); break;
+                case Old::link_to_large: std::filesystem::create_symlink(elsewhere / "large.docx", old_file); break;
+                case Old::second_name_of_large:
+                    std::filesystem::create_hard_link(elsewhere / "large.docx", old_file);
+                    break;
+                case Old::folder_is_link: break;
+            }
+        }
+        const auto before = folder_contents(run.out_path());
+        const auto result = write_barcode_labels(run.workbook, run.out, false, query);
+        if (c.accepted) {
+            ASSERT_TRUE(result.has_value()) << c.label << ": " << result.error();
+            EXPECT_TRUE(result->starts_with("2 satır işlendi, 46 barkod etiketi")) << *result;
+            EXPECT_EQ(folder_names(run.out_path()), (std::set<std::string>{"K1_1_3.docx", "K1_2_3.docx", "K1_3_3.docx",
+                                                                           "K2_1_1.docx", "labels.json"}));
+            continue;
+        }
+        ASSERT_FALSE(result.has_value()) << c.label;
+        EXPECT_TRUE(result.error().starts_with(
+            "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: " + run.out))
+            << result.error();
+        EXPECT_EQ(folder_contents(run.out_path()), before) << c.label;
+        EXPECT_EQ(test::read_text(elsewhere / "large.docx"), large) << c.label;
+    }
 }
 
 TEST(FreeSpaceFor, AsksTheNearestExistingFolder) {
