@@ -19,8 +19,7 @@ export function StatCard({ label, value, detail, per_day, on_action }: StatCardP
         on_action ? "cursor-pointer transition-colors hover:border-neutral-500" : ""
       }`}
     >
-      {/* Set in capitals with the Turkish rules: "Delik" is "DELİK", not "DELIK". */}
-      <div lang="tr" className="text-[11px] font-medium tracking-wide text-neutral-600 uppercase">
+      <div className="text-[11px] font-medium tracking-wide text-neutral-600 uppercase">
         {label}
       </div>
       <div className="mt-1 truncate text-2xl font-bold tracking-tight" title={value}>
