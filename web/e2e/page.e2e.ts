@@ -29,6 +29,7 @@ describe.skipIf(!e2e_ready())("the page in chromium", () => {
     );
     await page.goto(e2e.base);
     expect(await page.title()).toBe("Varduna Zovev");
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe("tr");
     const reply = await (await ready).json();
     expect(reply, e2e.server_output).toEqual({ ok: true, value: null });
 

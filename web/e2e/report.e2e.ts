@@ -174,6 +174,22 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
     const opener = page.getByRole("button", { name: "En çok satılan ürünlerin tümünü incele" });
     expect(await opener.evaluate((element) => element === document.activeElement)).toBe(true);
 
+    // The package card from the keyboard: Enter and Space open the dialog, which stays open (the key
+    // does not also press its close button) and leaves the page where it was; Escape gives the focus
+    // back to the card.
+    const package_card = card(page, "Paket Sayısı");
+    for (const key of ["Enter", "Space"]) {
+      await package_card.focus();
+      const scrolled = await page.evaluate(() => window.scrollY);
+      await page.keyboard.press(key);
+      await page.evaluate(() => new Promise(requestAnimationFrame));
+      expect(await page.getByRole("dialog", { name: "Paket Dağılımı" }).count(), key).toBe(1);
+      expect(await page.evaluate(() => window.scrollY), key).toBe(scrolled);
+      await page.keyboard.press("Escape");
+      expect(await page.getByRole("dialog").count(), key).toBe(0);
+      expect(await package_card.evaluate((element) => element === document.activeElement), key).toBe(true);
+    }
+
     // The package groups, and their union under "Toplam".
     await card(page, "Paket Sayısı").click();
     const packages = page.getByRole("dialog", { name: "Paket Dağılımı" });

@@ -80,7 +80,7 @@ describe.skipIf(!e2e_ready())("updates and settings in chromium", () => {
     await page.close();
   });
 
-  test("the dialog from the keyboard: focus moves in, Tab and Shift+Tab stay inside, Escape closes it", async () => {
+  test("the dialog from the keyboard: focus moves in, Tab and Shift+Tab stay inside, a busy check keeps it inside, Escape closes it", async () => {
     const { page } = await e2e.open_page();
     await page.goto(e2e.base);
     const opener = page.getByRole("button", { name: "Ayarlar", exact: true });
@@ -98,6 +98,28 @@ describe.skipIf(!e2e_ready())("updates and settings in chromium", () => {
     }
     // Every control of the section is reached: the two sections, the theme option, the check, the box and Kapat.
     expect(visited.size).toBe(6);
+    // The check from the keyboard: while it runs its button is disabled and the focus stays in the
+    // dialog; then it is back on the button. The page notes on every frame where the focus is while
+    // the button is busy, so the test does not race the check's 700 ms.
+    await page.evaluate(() => {
+      const samples: boolean[] = [];
+      Object.assign(window, { focus_while_busy: samples });
+      const root = document.querySelector('[role="dialog"]')!;
+      const sample = () => {
+        const busy = [...root.querySelectorAll("button")].some((b) => b.disabled && b.textContent === "Denetleniyor...");
+        if (busy) samples.push(root.contains(document.activeElement));
+        requestAnimationFrame(sample);
+      };
+      sample();
+    });
+    const check = dialog.getByRole("button", { name: "Güncellemeleri denetle" });
+    await check.focus();
+    await page.keyboard.press("Enter");
+    const samples = () => page.evaluate(() => (window as unknown as { focus_while_busy: boolean[] }).focus_while_busy);
+    await expect.poll(async () => (await samples()).length).toBeGreaterThan(0);
+    await expect.poll(() => check.isEnabled()).toBe(true);
+    expect(await samples()).not.toContain(false);
+    await expect.poll(() => check.evaluate((element) => element === document.activeElement)).toBe(true);
     await page.mouse.click(5, 5); // on the overlay: nothing closes
     expect(await dialog.count()).toBe(1);
     await page.keyboard.press("Escape");

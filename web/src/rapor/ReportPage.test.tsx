@@ -495,6 +495,20 @@ describe("dialogs", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  // The key's own action is cancelled: Enter's would click the control that the opened dialog just
+  // focused (its close button) and Space's would scroll the page.
+  test.each([
+    ["Enter", true],
+    [" ", true],
+    ["a", false],
+  ])("key %j on the Paket Sayısı card opens the package dialog: %s (and then cancels the key's own action)", async (key, opens) => {
+    await show();
+    const opener = screen.getByRole("button", { name: /Paket Sayısı/ });
+    opener.focus();
+    expect(fireEvent.keyDown(opener, { key })).toBe(!opens);
+    expect(screen.queryByRole("dialog", { name: "Paket Dağılımı" }) !== null).toBe(opens);
+  });
+
   test("the package dialog opens on Tek Paket, and Toplam lists the union with the period's totals", async () => {
     await show();
     fireEvent.keyDown(screen.getByRole("button", { name: /Paket Sayısı/ }), { key: "Enter" });

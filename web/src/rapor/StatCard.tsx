@@ -1,5 +1,5 @@
 // One figure of the period: label, value, an optional detail and an optional per-day line.
-import type { KeyboardEvent } from "react";
+import { button_behaviour } from "../shared/button_behaviour";
 
 export interface StatCardProps {
   label: string;
@@ -10,16 +10,7 @@ export interface StatCardProps {
 }
 
 export function StatCard({ label, value, detail, per_day, on_action }: StatCardProps) {
-  const action = on_action
-    ? {
-        role: "button",
-        tabIndex: 0,
-        onClick: on_action,
-        onKeyDown: (event: KeyboardEvent) => {
-          if (event.key === "Enter") on_action();
-        },
-      }
-    : {};
+  const action = on_action ? { role: "button", ...button_behaviour(on_action) } : {};
   return (
     <div
       {...action}
@@ -28,8 +19,7 @@ export function StatCard({ label, value, detail, per_day, on_action }: StatCardP
         on_action ? "cursor-pointer transition-colors hover:border-neutral-500" : ""
       }`}
     >
-      {/* Set in capitals with the Turkish rules: "Delik" is "DELİK", not "DELIK". */}
-      <div lang="tr" className="text-[11px] font-medium tracking-wide text-neutral-600 uppercase">
+      <div className="text-[11px] font-medium tracking-wide text-neutral-600 uppercase">
         {label}
       </div>
       <div className="mt-1 truncate text-2xl font-bold tracking-tight" title={value}>

@@ -114,6 +114,27 @@ describe("SettingsDialog", () => {
     expect(button("Güncellemeleri denetle").disabled).toBe(false);
   });
 
+  // A browser drops the focus to the page's body when the focused control becomes disabled.
+  test.each([
+    ["Güncellemeleri denetle", "Denetleniyor...", "Güncellemeleri denetle"],
+    ["Koyu", "Koyu", null],
+  ])("pressing %s disables it: the focus stays in the dialog and goes back once the control is usable", async (name, busy, usable) => {
+    vi.useFakeTimers();
+    install_fake_updater({ offer: null });
+    render(<AppRoot />);
+    await flush();
+    open_settings();
+    button(name).focus();
+    fireEvent.click(button(name));
+    await flush();
+    expect(button(busy).disabled).toBe(true);
+    expect(document.activeElement).toBe(dialog());
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(700);
+    });
+    expect(document.activeElement).toBe(usable === null ? dialog() : button(usable));
+  });
+
   test("a manual check installs an offered update even with automatic updating off", async () => {
     localStorage.setItem("autoUpdateEnabled", "false");
     vi.useFakeTimers();

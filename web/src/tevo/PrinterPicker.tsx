@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { ChevronDown, LoaderCircle } from "lucide-react";
 import { yazici_listele_cmd, type PrinterInfo } from "../native";
+import { button_behaviour } from "../shared/button_behaviour";
 import { printer_online_state } from "./printer_state";
 
 // The printer list of the screen: read once when the screen is created, and again whenever a
@@ -70,6 +71,7 @@ function PrinterLine({ printer, refreshing }: { printer: PrinterInfo; refreshing
 export function PrinterPicker({ printers: { printers, loading, chosen, refreshing, choose } }: { printers: PrintersState }) {
   const [open, set_open] = useState(false);
   const picker = useRef<HTMLDivElement>(null);
+  const toggle = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!open) return undefined;
@@ -88,6 +90,7 @@ export function PrinterPicker({ printers: { printers, loading, chosen, refreshin
         Yazıcı
       </span>
       <button
+        ref={toggle}
         type="button"
         aria-labelledby="tevo-printer-label tevo-printer-value"
         aria-haspopup="listbox"
@@ -120,10 +123,12 @@ export function PrinterPicker({ printers: { printers, loading, chosen, refreshin
               key={`${index}:${printer.ad}`}
               role="option"
               aria-selected={printer.ad === chosen}
-              onClick={() => {
+              {...button_behaviour(() => {
+                // The row goes away with the list; its focus would fall to the page's body.
+                toggle.current?.focus();
                 set_open(false);
                 void choose(printer.ad);
-              }}
+              })}
               className={`flex cursor-pointer items-center gap-2.5 rounded-lg px-3 py-2 text-sm hover:bg-neutral-50 ${
                 printer.ad === chosen ? "bg-neutral-100 font-semibold" : ""
               }`}

@@ -372,6 +372,20 @@ describe("printer picker", () => {
     expect(screen.queryByRole("listbox")).toBeNull();
   });
 
+  test.each(["Enter", " "])("%j on a printer row chooses it, closes the list and hands the focus back to the picker", async (key) => {
+    const ipc = start({ yazici_listele_cmd: () => printers });
+    await waitFor(() => expect(picker().textContent).toBe("Zebra ZD420Çevrimiçi"));
+    await click(picker());
+    const row = screen.getAllByRole("option")[1]!;
+    row.focus();
+    expect(document.activeElement).toBe(row);
+    await act(async () => void expect(fireEvent.keyDown(row, { key })).toBe(false));
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(ipc.of("yazici_listele_cmd")).toHaveLength(2);
+    expect(picker().textContent).toBe("Ofis LazerÇevrimdışı");
+    expect(document.activeElement).toBe(picker());
+  });
+
   test.each([
     ["an empty list", () => []],
     ["a failed list call", () => { throw "PowerShell bulunamadı"; }],

@@ -34,7 +34,7 @@ export function ResultCard({ result, on_open, on_reveal }: Props) {
         </div>
       </header>
       <div className="flex flex-col gap-3 p-5">
-        <h3 lang="tr" className="text-sm font-semibold tracking-wide text-neutral-500 uppercase">
+        <h3 className="text-sm font-semibold tracking-wide text-neutral-500 uppercase">
           Oluşturulan dosyalar
         </h3>
         <div className="mono-surface flex flex-wrap items-center gap-3 rounded-xl border border-neutral-200 p-4">
