@@ -380,6 +380,9 @@ TEST(Workbook, RefusesBrokenPackagesWhenOpening) {
          "broken XML in workbook part: xl/workbook.xml"},
         {"deeply nested relationships", with([](Parts& p) { p["_rels/.rels"] = nested(100'000); }),
          "broken XML in workbook part: _rels/.rels"},
+        {"a second sheet part whose name differs only in letter case",
+         with([](Parts& p) { p["XL/WORKSHEETS/SHEET1.XML"] = testing::sheet_xml("<row><c><v>1</v></c></row>"); }),
+         "damaged or truncated workbook file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
