@@ -28,7 +28,7 @@ std::string heading_list(const std::vector<std::string>& headings) {
     std::string out = "[";
     for (std::size_t i = 0; i < headings.size(); ++i) {
         if (i > 0) out += ", ";
-        out += platform::debug_quoted(headings[i]);
+        out += platform::debug_quoted(platform::message_excerpt(headings[i]));
     }
     return out + "]";
 }

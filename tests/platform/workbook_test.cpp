@@ -380,6 +380,19 @@ TEST(Workbook, RefusesBrokenPackagesWhenOpening) {
          "broken XML in workbook part: xl/workbook.xml"},
         {"deeply nested relationships", with([](Parts& p) { p["_rels/.rels"] = nested(100'000); }),
          "broken XML in workbook part: _rels/.rels"},
+        // Names quoted in a message are cut: a workbook can make them as long as itself.
+        {"a long-named sheet without relationship",
+         with([](Parts& p) {
+             p["xl/_rels/workbook.xml.rels"] = "<Relationships/>";
+             p["xl/workbook.xml"].replace(p["xl/workbook.xml"].find("name=\"S\""), 8, "name=\"" + std::string(300, 'S') + "\"");
+         }),
+         "workbook part missing: sheet " + std::string(200, 'S') + "…"},
+        {"a missing sheet part of a long name",
+         with([](Parts& p) {
+             auto& relationships = p["xl/_rels/workbook.xml.rels"];
+             relationships.replace(relationships.find("sheet1.xml"), 10, std::string(300, 'x'));
+         }),
+         "workbook part missing: xl/worksheets/" + std::string(186, 'x') + "…"},
         {"a second sheet part whose name differs only in letter case",
          with([](Parts& p) { p["XL/WORKSHEETS/SHEET1.XML"] = testing::sheet_xml("<row><c><v>1</v></c></row>"); }),
          "damaged or truncated workbook file"},
@@ -427,6 +440,10 @@ TEST(Workbook, RefusesBrokenSheets) {
         {"column past XFD", testing::sheet_xml(R"(<row><c r="XFE1"><v>1</v></c></row>)"), "unreadable cell: XFE1" + part},
         {"row 0", testing::sheet_xml(R"(<row><c r="A0"><v>1</v></c></row>)"), "unreadable cell: A0" + part},
         {"row past the last", testing::sheet_xml(R"(<row r="1048577"><c><v>1</v></c></row>)"), "unreadable cell: row 1048577" + part},
+        {"a cell reference of 300 letters", testing::sheet_xml("<row><c r=\"" + std::string(300, 'A') + "1\"><v>1</v></c></row>"),
+         "unreadable cell: " + std::string(200, 'A') + "…" + part},
+        {"a row number of 300 digits", testing::sheet_xml("<row r=\"" + std::string(300, '9') + "\"><c><v>1</v></c></row>"),
+         "unreadable cell: row " + std::string(200, '9') + "…" + part},
         {"a range of the whole sheet", testing::sheet_xml(R"(<row><c r="A1"><v>1</v></c><c r="XFD1048576"><v>1</v></c></row>)"),
          "sheet too large: xl/worksheets/sheet1.xml"},
         {"shared string past the table", testing::sheet_xml(R"(<row><c t="s"><v>1</v></c></row>)"), "unreadable cell: A1" + part},
