@@ -285,6 +285,8 @@ struct Workbook::Impl {
     std::vector<std::string> sheet_parts;
     std::string shared_strings_part;  // empty when the workbook has none
     std::string styles_part;
+    // Of the workbook's budget, max_workbook_content_bytes: never more than it.
+    mutable std::uint64_t spent = 0;
 
     // Read on first need; a failure is kept and given again.
     mutable bool strings_loaded = false;
@@ -532,7 +534,12 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             const auto item = parse_unsigned<std::size_t>(v);
             if (!item || *item >= shared_ends.size()) return bad_cell(cell_row, column);
             const std::uint32_t begin = *item == 0 ? 0 : shared_ends[*item - 1];
-            cell = Cell::make_text(shared_text.substr(begin, shared_ends[*item] - begin));
+            const std::uint32_t length = shared_ends[*item] - begin;
+            // Each cell gets a copy of its own: many cells taking one long string would cost
+            // far more than the parts, so each copy is paid for before it is made.
+            if (length > max_workbook_content_bytes - spent) return std::unexpected(failure(WorkbookError::file_too_large));
+            spent += length;
+            cell = Cell::make_text(shared_text.substr(begin, length));
         } else if (type == "str") {
             cell = Cell::make_text(std::move(value));
         } else if (type == "b") {
@@ -670,6 +677,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
     for (const std::string* part : {&impl->shared_strings_part, &impl->styles_part})
         if (const auto size = impl->zip.size(*part)) content += inflated_cost(*size);
     if (content > max_workbook_content_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
+    impl->spent = content;
     return Workbook(std::move(impl));
 }
 

@@ -512,6 +512,51 @@ TEST(Workbook, RefusesSheetsThatCostFarMoreThanTheirParts) {
     EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
 }
 
+// One long shared string taken by many cells: each cell holds a copy of its own, so each copy is
+// paid for out of the workbook's budget, on every sheet and every reading.
+TEST(Workbook, CellsPayForEachCopyOfASharedStringOutOfTheWorkbookBudget) {
+    const std::string text(std::size_t{1} << 20, 'x');
+    const auto taking = [](int cells) {
+        std::string row;
+        for (int i = 0; i < cells; ++i) row += R"(<c t="s"><v>0</v></c>)";
+        return testing::sheet_xml("<row>" + row + "</row>");
+    };
+    // Ballast sheets share one part whose stated size, counted for each of them when the workbook
+    // is opened, leaves 3 MiB and a few bytes of the budget; none of them is read.
+    constexpr int ballast_sheets = 63;
+    std::vector<std::pair<std::string, std::string>> sheets = {{"Three", taking(3)}, {"Four", taking(4)}};
+    for (int i = 0; i < ballast_sheets; ++i) sheets.emplace_back("B" + std::to_string(i), "");
+    auto parts = testing::workbook_parts(sheets, sst("<si><t>" + text + "</t></si>"));
+    auto& relationships = parts["xl/_rels/workbook.xml.rels"];
+    for (int i = 4; i < ballast_sheets + 3; ++i) {
+        const std::string target = "worksheets/sheet" + std::to_string(i) + ".xml\"";
+        relationships.replace(relationships.find(target), target.size(), "worksheets/sheet3.xml\"");
+        parts.erase("xl/" + target.substr(0, target.size() - 1));
+    }
+    parts.erase("xl/worksheets/sheet3.xml");
+    const std::uint64_t left = std::uint64_t{3} << 20;
+    const std::uint64_t ballast = (max_workbook_content_bytes - left - parts["xl/worksheets/sheet1.xml"].size() -
+                                   parts["xl/worksheets/sheet2.xml"].size() - parts["xl/sharedStrings.xml"].size()) / ballast_sheets;
+    std::vector<testing::RawEntry> entries;
+    for (const auto& [name, content] : parts) entries.push_back(testing::stored(name, content));
+    const std::string empty_sheet = testing::sheet_xml("");
+    entries.push_back(testing::zstd_entry("xl/worksheets/sheet3.xml", empty_sheet + std::string(ballast - empty_sheet.size(), ' ')));
+    const auto package = testing::build_zip(entries);
+    const auto outcome = [](const std::expected<Range, std::string>& range) { return range ? std::string("read") : range.error(); };
+
+    // Three copies fit what is left, a second reading of them does not.
+    auto workbook = Workbook::open_memory(package);
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    const auto three = workbook->range("Three");
+    ASSERT_TRUE(three.has_value()) << three.error();
+    EXPECT_EQ(three->rows.at(0).at(2), T(text));
+    EXPECT_EQ(outcome(workbook->range("Three")), "workbook file too large");
+    // Four copies do not fit at all.
+    workbook = Workbook::open_memory(package);
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    EXPECT_EQ(outcome(workbook->range("Four")), "workbook file too large");
+}
+
 // The sheet parts and the dense range are what cost memory and time; both stay in proportion to
 // what the workbook holds.
 TEST(Workbook, RefusesSheetsThatShareOneLargePart) {
