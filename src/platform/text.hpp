@@ -39,6 +39,9 @@ std::string utf8_lossy(std::string_view bytes);
 // workbook holds makes a message as long as itself. Reads no further than the cut.
 inline constexpr std::size_t max_quoted_characters = 200;
 std::string message_excerpt(std::string_view text);
+// A list of such texts in a message names at most this many and then "…": a heading row may be
+// 16,384 cells wide.
+inline constexpr std::size_t max_quoted_texts = 50;
 
 // Splits at runs of white space, dropping empty pieces.
 std::vector<std::string> split_white_space(std::string_view text);
