@@ -221,6 +221,15 @@ std::string utf8_lossy(std::string_view bytes) {
     return result;
 }
 
+std::string message_excerpt(std::string_view text) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size(); ++characters) {
+        if (characters == max_quoted_characters) return std::string(text.substr(0, end)) + "…";
+        end += decode_at(text, end).length;
+    }
+    return std::string(text);
+}
+
 std::vector<std::string> split_white_space(std::string_view text) {
     std::vector<std::string> pieces;
     std::size_t piece_start = 0;

@@ -1,6 +1,7 @@
 // Unicode text helpers (ICU underneath). All texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,15 @@ bool is_valid_utf8(std::string_view bytes);
 // Bytes that are not valid UTF-8 replaced by U+FFFD, one per maximal ill-formed subsequence (for
 // child-process output and the like).
 std::string utf8_lossy(std::string_view bytes);
+
+// A name or a cell's text as a message quotes it: its first 200 characters (code points; an
+// ill-formed byte sequence counts as one), followed by "…" when there were more, so that nothing a
+// workbook holds makes a message as long as itself. Reads no further than the cut.
+inline constexpr std::size_t max_quoted_characters = 200;
+std::string message_excerpt(std::string_view text);
+// A list of such texts in a message names at most this many and then "…": a heading row may be
+// 16,384 cells wide.
+inline constexpr std::size_t max_quoted_texts = 50;
 
 // Splits at runs of white space, dropping empty pieces.
 std::vector<std::string> split_white_space(std::string_view text);

@@ -30,7 +30,9 @@ std::string failure(WorkbookError error, std::string_view detail = {}) {
     return out;
 }
 
-std::string zip_failure(ZipError error, std::string_view part) {
+// Names and references come from the workbook and may be as long as it: a message quotes their start.
+std::string zip_failure(ZipError error, std::string_view part_name) {
+    const std::string part = message_excerpt(part_name);
     switch (error) {
         case ZipError::not_zip: return failure(WorkbookError::not_a_workbook);
         case ZipError::damaged: return failure(WorkbookError::damaged_package);
@@ -44,7 +46,7 @@ std::string zip_failure(ZipError error, std::string_view part) {
     return failure(WorkbookError::damaged_package);
 }
 
-std::string broken(std::string_view part) { return failure(WorkbookError::broken_xml, part); }
+std::string broken(std::string_view part) { return failure(WorkbookError::broken_xml, message_excerpt(part)); }
 
 // An XML part's bytes; bytes that are not UTF-8 are refused as any XML parser refuses them, so no
 // text reaches a caller that could not be written into a workbook again.
@@ -283,6 +285,8 @@ struct Workbook::Impl {
     std::vector<std::string> sheet_parts;
     std::string shared_strings_part;  // empty when the workbook has none
     std::string styles_part;
+    // Of the workbook's budget, max_workbook_content_bytes: never more than it.
+    mutable std::uint64_t spent = 0;
 
     // Read on first need; a failure is kept and given again.
     mutable bool strings_loaded = false;
@@ -417,9 +421,11 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     std::string value;
     std::string inline_text;
 
-    const auto bad_cell = [&](std::uint32_t r, std::uint32_t c) {
-        return std::unexpected(failure(WorkbookError::bad_cell, reference_text(r, c) + " (" + part + ")"));
+    const std::string part_quoted = message_excerpt(part);
+    const auto bad_cell_text = [&](std::string_view reference) {
+        return std::unexpected(failure(WorkbookError::bad_cell, std::string(reference) + " (" + part_quoted + ")"));
     };
+    const auto bad_cell = [&](std::uint32_t r, std::uint32_t c) { return bad_cell_text(reference_text(r, c)); };
 
     for (;;) {
         const auto event = scanner.next();
@@ -435,11 +441,10 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         if (name == "row") {
             if (scanner.has_attribute("r")) {
                 const auto r = parse_unsigned<std::uint32_t>(trim_ascii(scanner.attribute("r")));
-                if (!r || *r == 0 || *r > max_rows)
-                    return std::unexpected(failure(WorkbookError::bad_cell, "row " + std::string(scanner.attribute("r")) + " (" + part + ")"));
+                if (!r || *r == 0 || *r > max_rows) return bad_cell_text("row " + message_excerpt(scanner.attribute("r")));
                 row = *r - 1;
             } else {
-                if (last_row + 1 >= max_rows) return std::unexpected(failure(WorkbookError::range_too_large, part));
+                if (last_row + 1 >= max_rows) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
                 row = static_cast<std::uint32_t>(last_row + 1);
             }
             last_row = row;
@@ -461,12 +466,11 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         std::uint32_t column = 0;
         if (has_reference) {
             const auto reference = parse_reference(trim_ascii(reference_text_raw));
-            if (!reference)
-                return std::unexpected(failure(WorkbookError::bad_cell, std::string(reference_text_raw) + " (" + part + ")"));
+            if (!reference) return bad_cell_text(message_excerpt(reference_text_raw));
             cell_row = reference->row;
             column = reference->column;
         } else {
-            if (last_column + 1 >= max_columns) return std::unexpected(failure(WorkbookError::range_too_large, part));
+            if (last_column + 1 >= max_columns) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
             column = static_cast<std::uint32_t>(last_column + 1);
         }
         last_column = column;
@@ -530,7 +534,12 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             const auto item = parse_unsigned<std::size_t>(v);
             if (!item || *item >= shared_ends.size()) return bad_cell(cell_row, column);
             const std::uint32_t begin = *item == 0 ? 0 : shared_ends[*item - 1];
-            cell = Cell::make_text(shared_text.substr(begin, shared_ends[*item] - begin));
+            const std::uint32_t length = shared_ends[*item] - begin;
+            // Each cell gets a copy of its own: many cells taking one long string would cost
+            // far more than the parts, so each copy is paid for before it is made.
+            if (length > max_workbook_content_bytes - spent) return std::unexpected(failure(WorkbookError::file_too_large));
+            spent += length;
+            cell = Cell::make_text(shared_text.substr(begin, length));
         } else if (type == "str") {
             cell = Cell::make_text(std::move(value));
         } else if (type == "b") {
@@ -549,7 +558,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         if (cell.kind == CellKind::empty) continue;
         // One long shared string given to many cells would be copied into each of them.
         text_bytes += cell.text.size();
-        if (text_bytes > max_workbook_bytes) return std::unexpected(failure(WorkbookError::range_too_large, part));
+        if (text_bytes > max_workbook_bytes) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
 
         if (cell_row >= rows.size()) rows.resize(cell_row + 1);
         RowCells& target = rows[cell_row];
@@ -573,7 +582,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             target.cells[column - grown] = std::move(cell);
         }
         slots += target.cells.size() - before;
-        if (!range_fits(slots, values)) return std::unexpected(failure(WorkbookError::range_too_large, part));
+        if (!range_fits(slots, values)) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
         top = std::min(top, cell_row);
         bottom = std::max(bottom, cell_row);
         left = std::min(left, column);
@@ -584,7 +593,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     if (slots == 0) return range;
     const std::size_t height = std::size_t{bottom} - top + 1;
     const std::size_t width = std::size_t{right} - left + 1;
-    if (!range_fits(height * width, values)) return std::unexpected(failure(WorkbookError::range_too_large, part));
+    if (!range_fits(height * width, values)) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
     range.first_row = top;
     range.first_column = left;
     range.rows.reserve(height);
@@ -656,7 +665,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         if (!xml::append_attribute(name, scanner.attribute("name")) || !xml::append_attribute(id, scanner.attribute("id")))
             return std::unexpected(broken(workbook_part));
         const auto found = by_id.find(id);
-        if (found == by_id.end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + name));
+        if (found == by_id.end()) return std::unexpected(failure(WorkbookError::missing_part, "sheet " + message_excerpt(name)));
         const Relationship* target = found->second;
         if (!type_is(target->type, "worksheet")) continue;  // chart sheets, dialog sheets, macro sheets
         const auto size = impl->zip.size(target->target);
@@ -668,6 +677,7 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
     for (const std::string* part : {&impl->shared_strings_part, &impl->styles_part})
         if (const auto size = impl->zip.size(*part)) content += inflated_cost(*size);
     if (content > max_workbook_content_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
+    impl->spent = content;
     return Workbook(std::move(impl));
 }
 
@@ -681,7 +691,7 @@ std::expected<Range, std::string> Workbook::range(std::size_t index) const {
 std::expected<Range, std::string> Workbook::range(std::string_view name) const {
     const auto& names = impl_->names;
     const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end()) return std::unexpected(failure(WorkbookError::no_such_sheet, name));
+    if (found == names.end()) return std::unexpected(failure(WorkbookError::no_such_sheet, message_excerpt(name)));
     return impl_->read_sheet(static_cast<std::size_t>(found - names.begin()));
 }
 

@@ -66,9 +66,12 @@ std::string_view workbook_error_text(WorkbookError error);
 
 // Files and uncompressed parts above this size are refused.
 inline constexpr std::size_t max_workbook_bytes = std::size_t{256} << 20;
-// The parts that reading every sheet once inflates (each sheet's part, the shared strings, the
-// styles) may together state at most this size; a workbook that states more is refused when it
-// is opened, so no workbook costs more work than this however its sheets share their parts.
+// What one workbook may cost, in bytes: the parts that reading every sheet once inflates (each
+// sheet's part, the shared strings, the styles) as their sizes state, counted when it is opened,
+// and the text that cells take from the shared strings, counted each time a cell takes it, over
+// every range read. So no workbook costs more work than this however its sheets share their parts
+// or its cells share one long string: one that states more is refused when it is opened, one whose
+// cells take more is refused when the range that takes it is read.
 inline constexpr std::uint64_t max_workbook_content_bytes = std::uint64_t{1} << 30;
 // A used range is dense: one with more cells than this is refused rather than allocated.
 inline constexpr std::size_t max_range_cells = 10'000'000;
@@ -88,8 +91,9 @@ struct Range {
 
 // An open workbook. Opening reads the package into memory and the list of worksheets, each of
 // which must have its part in the package; the shared strings and the styles are read once, when
-// a sheet first needs them; a sheet is parsed each time its range is asked for (keep the Range if
-// it is needed again). Not safe for use from several threads at once.
+// a sheet first needs them; a sheet is parsed each time its range is asked for, and its cells'
+// shared strings count against the workbook's budget each time (keep the Range if it is needed
+// again). Not safe for use from several threads at once.
 //
 // Number cells: Excel writes every number as the text of a double. A value is an integer when its
 // text is an optional "-" and decimal digits only, no point and no exponent, that fits in int64

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <unordered_set>
 #include <lzma.h>
 #include <zip.h>
 #include <zstd.h>
@@ -214,11 +213,12 @@ std::expected<ZipReader, ZipError> ZipReader::open(std::vector<std::uint8_t> byt
         return std::unexpected(code == ZIP_ER_NOZIP && !starts_like_zip ? ZipError::not_zip : ZipError::damaged);
     }
     ZipReader reader(std::move(bytes), std::unique_ptr<zip, ArchiveCloser>(archive));
-    // libzip would quietly take the first of two entries of one name.
-    std::unordered_set<std::string_view> seen;
+    // libzip would quietly take the first of two entries of one name, and part names are
+    // case-blind, so two names that differ only in case are one name too.
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0); name && !seen.insert(name).second)
+        if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+            name && !reader.folded_names_.emplace(fold_ascii(name), static_cast<std::uint64_t>(i)).second)
             return std::unexpected(ZipError::damaged);
     return reader;
 }
@@ -228,13 +228,6 @@ std::expected<std::uint64_t, ZipError> ZipReader::locate(std::string_view name) 
     const zip_int64_t index = zip_name_locate(archive_.get(), key.c_str(), 0);
     if (index >= 0) return static_cast<std::uint64_t>(index);
     // libzip's own case-blind lookup walks every entry each time.
-    if (!folded_ready_) {
-        folded_ready_ = true;
-        const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
-        for (zip_int64_t i = 0; i < count; ++i)
-            if (const char* entry = zip_get_name(archive_.get(), static_cast<zip_uint64_t>(i), 0))
-                folded_names_.emplace(fold_ascii(entry), static_cast<std::uint64_t>(i));
-    }
     const auto found = folded_names_.find(fold_ascii(key));
     if (found == folded_names_.end()) return std::unexpected(ZipError::missing_entry);
     return found->second;

@@ -33,7 +33,8 @@ inline constexpr std::uint64_t max_entries = 100'000;
 // raw and decoded here. Not safe for use from several threads at once.
 class ZipReader {
 public:
-    // An archive with two entries of one name is damaged: which of them a reader means is unknown.
+    // An archive with two entries of one name, or of names that differ only in the case of ASCII
+    // letters, is damaged: which of them a reader means is unknown.
     static std::expected<ZipReader, ZipError> open(std::vector<std::uint8_t> bytes);
 
     ZipReader(ZipReader&&) noexcept;
@@ -58,10 +59,9 @@ private:
 
     std::vector<std::uint8_t> bytes_;  // the archive reads straight from this buffer
     std::unique_ptr<zip, ArchiveCloser> archive_;
-    // Entry names with ASCII letters lowered, first entry of each; made on the first lookup that
-    // needs it, so many such lookups in a large archive stay cheap.
-    mutable std::unordered_map<std::string, std::uint64_t> folded_names_;
-    mutable bool folded_ready_ = false;
+    // Entry names with ASCII letters lowered, made when the archive is opened (no two entries
+    // may share one), so many case-blind lookups in a large archive stay cheap.
+    std::unordered_map<std::string, std::uint64_t> folded_names_;
 };
 
 }  // namespace varduna::platform

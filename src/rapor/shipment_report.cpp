@@ -23,12 +23,17 @@ namespace {
 
 VARDUNA_REGEX(tevo_file_pattern, R"(^tevo_(\d{8})(?:_(\d+))?\.xlsx$)")
 
-// The headings as a list: ["sn", "brand", "ean code"], with backslash escapes inside.
+// The headings as a list: ["sn", "brand", "ean code"], with backslash escapes inside; a long row
+// ends in "…".
 std::string heading_list(const std::vector<std::string>& headings) {
     std::string out = "[";
     for (std::size_t i = 0; i < headings.size(); ++i) {
         if (i > 0) out += ", ";
-        out += platform::debug_quoted(headings[i]);
+        if (i == platform::max_quoted_texts) {
+            out += "…";
+            break;
+        }
+        out += platform::debug_quoted(platform::message_excerpt(headings[i]));
     }
     return out + "]";
 }

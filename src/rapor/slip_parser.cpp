@@ -139,11 +139,11 @@ std::string raw_cell(const platform::Cell& cell) {
         case CellKind::empty: return "Empty";
         case CellKind::integer: return "Int(" + std::to_string(cell.integer) + ")";
         case CellKind::decimal: return "Float(" + platform::format_shortest(cell.number) + ")";
-        case CellKind::text: return "String(" + platform::debug_quoted(cell.text) + ")";
+        case CellKind::text: return "String(" + platform::debug_quoted(platform::message_excerpt(cell.text)) + ")";
         case CellKind::boolean: return cell.boolean ? "Bool(true)" : "Bool(false)";
         case CellKind::date_time_serial: return "DateTime(" + platform::format_shortest(cell.number) + ")";
-        case CellKind::date_time_text: return "DateTimeIso(" + platform::debug_quoted(cell.text) + ")";
-        case CellKind::duration_text: return "DurationIso(" + platform::debug_quoted(cell.text) + ")";
+        case CellKind::date_time_text: return "DateTimeIso(" + platform::debug_quoted(platform::message_excerpt(cell.text)) + ")";
+        case CellKind::duration_text: return "DurationIso(" + platform::debug_quoted(platform::message_excerpt(cell.text)) + ")";
         case CellKind::error: return "Error(" + std::string(platform::error_text(cell.error)) + ")";
     }
     return "Empty";

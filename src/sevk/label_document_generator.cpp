@@ -74,14 +74,14 @@ std::string column_text(const std::optional<std::size_t>& column) {
     return column ? fmt::format("Some({})", *column) : std::string("None");
 }
 
-// Headings in list notation: ["EAN CODE", "SN", ...], at most the first 20.
+// Headings in list notation: ["EAN CODE", "SN", ...], at most the first 20, each cut as messages quote texts.
 std::string heading_list(const std::vector<std::string>& headers) {
     std::string out = "[";
     const std::size_t count = std::min<std::size_t>(headers.size(), 20);
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) out += ", ";
         out += '"';
-        for (char c : headers[i]) {
+        for (char c : platform::message_excerpt(headers[i])) {
             switch (c) {
                 case '"': out += "\\\""; break;
                 case '\\': out += "\\\\"; break;
@@ -175,7 +175,7 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
         run.skipped_sheets += fmt::format(
             "Sayfa '{}' atlandı — eksik sütunlar: EAN={} SN={} CODE={} NAME={} STOK={} PAKET={}. "
             "Başlıklar: {}\n",
-            sheet_name, column_text(columns.ean), column_text(columns.sn), column_text(columns.code),
+            platform::message_excerpt(sheet_name), column_text(columns.ean), column_text(columns.sn), column_text(columns.code),
             column_text(columns.name), column_text(columns.stok), column_text(columns.paket),
             heading_list(headers));
         return {};

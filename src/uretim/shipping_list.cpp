@@ -85,8 +85,12 @@ std::string quoted_list(const std::vector<std::string>& texts) {
     std::string out = "[";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) out += ", ";
+        if (i == platform::max_quoted_texts) {
+            out += "…";
+            break;
+        }
         out += '"';
-        for (const char32_t c : platform::decode_utf8(texts[i])) {
+        for (const char32_t c : platform::decode_utf8(platform::message_excerpt(texts[i]))) {
             switch (c) {
                 case U'"': out += "\\\""; continue;
                 case U'\\': out += "\\\\"; continue;

@@ -27,7 +27,8 @@ struct ShippingOrder {
 // possibly none, or one message text.
 std::expected<std::vector<ShippingOrder>, std::string> read_shipping_list(std::string_view path);
 
-// Texts as a list literal for the missing-headings message: ["a", "b\\t"], escapes as a debug print.
+// Texts as a list literal for the missing-headings message: ["a", "b\\t"], escapes as a debug print;
+// each text cut and a long list ended as messages quote them.
 std::string quoted_list(const std::vector<std::string>& texts);
 
 }  // namespace varduna::uretim

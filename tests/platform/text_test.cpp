@@ -128,5 +128,29 @@ TEST(Text, SplitWhiteSpaceDropsEmptyPieces) {
     for (const Case& c : cases) EXPECT_EQ(split_white_space(c.in), c.pieces) << c.in;
 }
 
+TEST(Text, MessageExcerptCutsAtTwoHundredCodePoints) {
+    const auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    struct Case {
+        std::string label, in, out;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"short", "Ürün Adı", "Ürün Adı"},
+        {"exactly 200", repeat("a", 200), repeat("a", 200)},
+        {"201 letters", repeat("a", 201), repeat("a", 200) + "…"},
+        {"two-byte letters", repeat("ş", 250), repeat("ş", 200) + "…"},
+        {"four-byte characters", repeat("😀", 201), repeat("😀", 200) + "…"},
+        {"a sequence across the cut", repeat("a", 199) + "€b", repeat("a", 199) + "€…"},
+        {"a combining mark is a character of its own", repeat("i\u0307", 100) + "x", repeat("i\u0307", 100) + "…"},
+        {"ill-formed bytes count one each", repeat("\xFF", 201), repeat("\xFF", 200) + "…"},
+        {"a cut-off sequence counts once", repeat("a", 199) + "\xE2\x82" + "z", repeat("a", 199) + "\xE2\x82…"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(message_excerpt(c.in), c.out) << c.label;
+}
+
 }  // namespace
 }  // namespace varduna::platform

@@ -380,6 +380,22 @@ TEST(Workbook, RefusesBrokenPackagesWhenOpening) {
          "broken XML in workbook part: xl/workbook.xml"},
         {"deeply nested relationships", with([](Parts& p) { p["_rels/.rels"] = nested(100'000); }),
          "broken XML in workbook part: _rels/.rels"},
+        // Names quoted in a message are cut: a workbook can make them as long as itself.
+        {"a long-named sheet without relationship",
+         with([](Parts& p) {
+             p["xl/_rels/workbook.xml.rels"] = "<Relationships/>";
+             p["xl/workbook.xml"].replace(p["xl/workbook.xml"].find("name=\"S\""), 8, "name=\"" + std::string(300, 'S') + "\"");
+         }),
+         "workbook part missing: sheet " + std::string(200, 'S') + "…"},
+        {"a missing sheet part of a long name",
+         with([](Parts& p) {
+             auto& relationships = p["xl/_rels/workbook.xml.rels"];
+             relationships.replace(relationships.find("sheet1.xml"), 10, std::string(300, 'x'));
+         }),
+         "workbook part missing: xl/worksheets/" + std::string(186, 'x') + "…"},
+        {"a second sheet part whose name differs only in letter case",
+         with([](Parts& p) { p["XL/WORKSHEETS/SHEET1.XML"] = testing::sheet_xml("<row><c><v>1</v></c></row>"); }),
+         "damaged or truncated workbook file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -424,6 +440,10 @@ TEST(Workbook, RefusesBrokenSheets) {
         {"column past XFD", testing::sheet_xml(R"(<row><c r="XFE1"><v>1</v></c></row>)"), "unreadable cell: XFE1" + part},
         {"row 0", testing::sheet_xml(R"(<row><c r="A0"><v>1</v></c></row>)"), "unreadable cell: A0" + part},
         {"row past the last", testing::sheet_xml(R"(<row r="1048577"><c><v>1</v></c></row>)"), "unreadable cell: row 1048577" + part},
+        {"a cell reference of 300 letters", testing::sheet_xml("<row><c r=\"" + std::string(300, 'A') + "1\"><v>1</v></c></row>"),
+         "unreadable cell: " + std::string(200, 'A') + "…" + part},
+        {"a row number of 300 digits", testing::sheet_xml("<row r=\"" + std::string(300, '9') + "\"><c><v>1</v></c></row>"),
+         "unreadable cell: row " + std::string(200, '9') + "…" + part},
         {"a range of the whole sheet", testing::sheet_xml(R"(<row><c r="A1"><v>1</v></c><c r="XFD1048576"><v>1</v></c></row>)"),
          "sheet too large: xl/worksheets/sheet1.xml"},
         {"shared string past the table", testing::sheet_xml(R"(<row><c t="s"><v>1</v></c></row>)"), "unreadable cell: A1" + part},
@@ -490,6 +510,51 @@ TEST(Workbook, RefusesSheetsThatCostFarMoreThanTheirParts) {
         testing::workbook_parts({{"S", testing::sheet_xml("<row>" + cells + "</row>")}}, sst("<si><t>" + long_text + "</t></si>")));
     ASSERT_FALSE(range.has_value());
     EXPECT_EQ(range.error(), "sheet too large: xl/worksheets/sheet1.xml");
+}
+
+// One long shared string taken by many cells: each cell holds a copy of its own, so each copy is
+// paid for out of the workbook's budget, on every sheet and every reading.
+TEST(Workbook, CellsPayForEachCopyOfASharedStringOutOfTheWorkbookBudget) {
+    const std::string text(std::size_t{1} << 20, 'x');
+    const auto taking = [](int cells) {
+        std::string row;
+        for (int i = 0; i < cells; ++i) row += R"(<c t="s"><v>0</v></c>)";
+        return testing::sheet_xml("<row>" + row + "</row>");
+    };
+    // Ballast sheets share one part whose stated size, counted for each of them when the workbook
+    // is opened, leaves 3 MiB and a few bytes of the budget; none of them is read.
+    constexpr int ballast_sheets = 63;
+    std::vector<std::pair<std::string, std::string>> sheets = {{"Three", taking(3)}, {"Four", taking(4)}};
+    for (int i = 0; i < ballast_sheets; ++i) sheets.emplace_back("B" + std::to_string(i), "");
+    auto parts = testing::workbook_parts(sheets, sst("<si><t>" + text + "</t></si>"));
+    auto& relationships = parts["xl/_rels/workbook.xml.rels"];
+    for (int i = 4; i < ballast_sheets + 3; ++i) {
+        const std::string target = "worksheets/sheet" + std::to_string(i) + ".xml\"";
+        relationships.replace(relationships.find(target), target.size(), "worksheets/sheet3.xml\"");
+        parts.erase("xl/" + target.substr(0, target.size() - 1));
+    }
+    parts.erase("xl/worksheets/sheet3.xml");
+    const std::uint64_t left = std::uint64_t{3} << 20;
+    const std::uint64_t ballast = (max_workbook_content_bytes - left - parts["xl/worksheets/sheet1.xml"].size() -
+                                   parts["xl/worksheets/sheet2.xml"].size() - parts["xl/sharedStrings.xml"].size()) / ballast_sheets;
+    std::vector<testing::RawEntry> entries;
+    for (const auto& [name, content] : parts) entries.push_back(testing::stored(name, content));
+    const std::string empty_sheet = testing::sheet_xml("");
+    entries.push_back(testing::zstd_entry("xl/worksheets/sheet3.xml", empty_sheet + std::string(ballast - empty_sheet.size(), ' ')));
+    const auto package = testing::build_zip(entries);
+    const auto outcome = [](const std::expected<Range, std::string>& range) { return range ? std::string("read") : range.error(); };
+
+    // Three copies fit what is left, a second reading of them does not.
+    auto workbook = Workbook::open_memory(package);
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    const auto three = workbook->range("Three");
+    ASSERT_TRUE(three.has_value()) << three.error();
+    EXPECT_EQ(three->rows.at(0).at(2), T(text));
+    EXPECT_EQ(outcome(workbook->range("Three")), "workbook file too large");
+    // Four copies do not fit at all.
+    workbook = Workbook::open_memory(package);
+    ASSERT_TRUE(workbook.has_value()) << workbook.error();
+    EXPECT_EQ(outcome(workbook->range("Four")), "workbook file too large");
 }
 
 // The sheet parts and the dense range are what cost memory and time; both stay in proportion to

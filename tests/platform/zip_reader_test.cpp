@@ -185,6 +185,14 @@ TEST(ZipReader, RefusesWhatIsNotAnArchive) {
         {"a directory of a few entries that are not there", end_records_claiming(3), ZipError::damaged},
         {"two entries of one name", testing::build_zip({testing::stored("a.xml", "<a/>"), testing::stored("a.xml", "<b/>")}),
          ZipError::damaged},
+        // Part names are case-blind: another reader may take either entry.
+        {"two entries whose names differ only in letter case",
+         testing::build_zip({testing::stored("xl/worksheets/sheet1.xml", "<a/>"), testing::stored("XL/WORKSHEETS/SHEET1.XML", "<b/>")}),
+         ZipError::damaged},
+        {"the second of such entries far behind the first",
+         testing::build_zip({testing::stored("xl/Styles.xml", "<a/>"), testing::stored("b.xml", "<b/>"),
+                             testing::stored("c.xml", "<c/>"), testing::stored("xl/styles.XML", "<d/>")}),
+         ZipError::damaged},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -195,14 +203,17 @@ TEST(ZipReader, RefusesWhatIsNotAnArchive) {
 }
 
 TEST(ZipReader, FindsEntriesExactlyThenIgnoringCase) {
-    auto zip = ZipReader::open(testing::build_zip({testing::stored("xl/sharedStrings.xml", "one"), testing::stored("xl/SharedStrings.XML", "two")}));
+    // Only ASCII letters are folded, as in part names; "ş" and "Ş" stay two names.
+    auto zip = ZipReader::open(testing::build_zip({testing::stored("xl/sharedStrings.xml", "one"), testing::stored("xl/ş.xml", "two"),
+                                                   testing::stored("xl/Ş.xml", "three")}));
     ASSERT_TRUE(zip.has_value());
     EXPECT_EQ(zip->read("xl/sharedStrings.xml"), "one");
-    EXPECT_EQ(zip->read("xl/SharedStrings.XML"), "two");
     EXPECT_EQ(zip->read("XL/SHAREDSTRINGS.XML"), "one");
+    EXPECT_EQ(zip->read("XL/ş.XML"), "two");
+    EXPECT_EQ(zip->read("xl/Ş.xml"), "three");
     EXPECT_EQ(zip->read("xl/other.xml"), std::unexpected(ZipError::missing_entry));
     EXPECT_FALSE(zip->contains("xl"));
-    EXPECT_EQ(zip->names(), (std::vector<std::string>{"xl/sharedStrings.xml", "xl/SharedStrings.XML"}));
+    EXPECT_EQ(zip->names(), (std::vector<std::string>{"xl/sharedStrings.xml", "xl/ş.xml", "xl/Ş.xml"}));
 }
 
 }  // namespace

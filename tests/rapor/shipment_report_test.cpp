@@ -109,6 +109,30 @@ TEST(ShipmentReport, Failures) {
     EXPECT_EQ(message.error(), "TEVO dosyasında 'ÜRETİCİ STOK KODU' sütunu bulunamadı.\nDosya: " + no_code +
                                    "\nMevcut başlıklar: [\"sn\", \"brand\", \"ean code\", \"a\\\"b\\\\c\"]");
 
+    // Headings are cut before they are escaped, so no heading row makes the message long.
+    const auto long_headings = folder.file("long_headings.xlsx");
+    fixtures::write_sheets(long_headings, {{"Sheet1", {{std::string(5000, 'A'), std::string(201, '"')}, {"1"}}}});
+    const auto cut = read_shipment_summary(long_headings, shipment_date, std::nullopt);
+    ASSERT_FALSE(cut);
+    std::string quotes;
+    for (int i = 0; i < 200; ++i) quotes += "\\\"";
+    EXPECT_EQ(cut.error(), "TEVO dosyasında 'ÜRETİCİ STOK KODU' sütunu bulunamadı.\nDosya: " + long_headings +
+                               "\nMevcut başlıklar: [\"" + std::string(200, 'a') + "…\", \"" + quotes + "…\"]");
+
+    // A heading row as wide as a sheet can be lists its first headings only.
+    const auto wide = folder.file("wide.xlsx");
+    std::vector<fixtures::Value> wide_headings;
+    std::string listed;
+    for (int i = 0; i < 60; ++i) {
+        wide_headings.push_back("H" + std::to_string(i));
+        if (i < 50) listed += "\"h" + std::to_string(i) + "\", ";
+    }
+    fixtures::write_sheets(wide, {{"Sheet1", {wide_headings}}});
+    const auto wide_message = read_shipment_summary(wide, shipment_date, std::nullopt);
+    ASSERT_FALSE(wide_message);
+    EXPECT_EQ(wide_message.error(), "TEVO dosyasında 'ÜRETİCİ STOK KODU' sütunu bulunamadı.\nDosya: " + wide +
+                                        "\nMevcut başlıklar: [" + listed + "…]");
+
     const auto broken = folder.file("broken.xlsx");
     std::FILE* f = std::fopen(broken.c_str(), "w");
     std::fputs("x", f);

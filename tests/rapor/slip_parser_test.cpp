@@ -195,6 +195,7 @@ TEST(SlipParser, RawCellIsOneLineDebugForm) {
         {Cell::make_text("2"), "String(\"2\")"},
         {Cell::make_text("a\"b\\"), "String(\"a\\\"b\\\\\")"},
         {Cell::make_text("2\n3\t"), "String(\"2\\n3\\t\")"},
+        {Cell::make_text(std::string(5000, '7')), "String(\"" + std::string(200, '7') + "…\")"},
         {Cell::make_integer(7), "Int(7)"},
         {Cell::make_decimal(2.5), "Float(2.5)"},
         {Cell::make_boolean(true), "Bool(true)"},

@@ -267,6 +267,40 @@ TEST(WriteBarcodeLabels, OrdinaryLabelsCarryNoTestMark) {
     EXPECT_FALSE(read_records(run.out_path()).front().test);
 }
 
+// libxlsxwriter keeps to Excel's 31 characters; a workbook from elsewhere may name a sheet at any length.
+void rename_sheet(const std::string& workbook, const std::string& from, const std::string& to) {
+    int error = 0;
+    zip_t* archive = zip_open(workbook.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat(archive, "xl/workbook.xml", 0, &stat), 0);
+    std::string part(stat.size, '\0');
+    zip_file_t* file = zip_fopen(archive, "xl/workbook.xml", 0);
+    ASSERT_EQ(zip_fread(file, part.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+    zip_fclose(file);
+    const std::string name = "name=\"" + from + "\"";
+    ASSERT_NE(part.find(name), std::string::npos);
+    part.replace(part.find(name), name.size(), "name=\"" + to + "\"");
+    zip_source_t* source = zip_source_buffer(archive, part.data(), part.size(), 0);
+    ASSERT_GE(zip_file_add(archive, "xl/workbook.xml", source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Names and headings as long as a workbook can make them are quoted cut, so the reply stays short.
+TEST(WriteBarcodeLabels, SkippedSheetLineCutsLongNamesAndHeadings) {
+    LabelRun run;
+    test::write_fixture_workbook(run.workbook, {{"S", {{std::string(5000, 'H'), std::string("SN"), std::string(201, '"')}}}});
+    rename_sheet(run.workbook, "S", std::string(300, 'S'));
+    const auto summary = write_barcode_labels(run.workbook, run.out, false);
+    ASSERT_TRUE(summary.has_value()) << summary.error();
+    std::string quotes;
+    for (int i = 0; i < 200; ++i) quotes += "\\\"";
+    EXPECT_EQ(*summary, "0 satır işlendi, 0 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı.\nKlasör: " + run.out +
+                            "\n\n--- Atlanan Sayfalar ---\nSayfa '" + std::string(200, 'S') +
+                            "…' atlandı — eksik sütunlar: EAN=None SN=Some(1) CODE=None NAME=None STOK=None PAKET=None. "
+                            "Başlıklar: [\"" + std::string(200, 'H') + "…\", \"SN\", \"" + quotes + "…\"]\n");
+}
+
 TEST(WriteBarcodeLabels, SkippedSheetsAndEmptyWorkbooks) {
     const FixtureRow no_sn = {std::string("EAN CODE"), std::string("CODE"), std::string("NAME"),
                               std::string("URETICI STOK KODU"), std::string("PAKET SAYISI"), std::string("Tab\there"),

@@ -147,6 +147,31 @@ TEST(ReadShippingList, FailuresNameTheirCause) {
     EXPECT_TRUE(broken.error().starts_with("Kargo dosyasi acilamadi: ")) << broken.error();
 }
 
+// Each heading is cut before it is escaped, so no heading row makes the message long.
+TEST(ReadShippingList, MissingHeadingsMessageCutsLongHeadings) {
+    std::string cedillas, marks, marks_escaped;
+    for (int i = 0; i < 201; ++i) cedillas += "ş";
+    for (int i = 0; i < 250; ++i) marks += "\u0301";
+    for (int i = 0; i < 200; ++i) marks_escaped += "\\u{301}";
+    const auto orders = read_rows({{std::string(5000, 'x'), cedillas, marks, "İlçe"}});
+    ASSERT_FALSE(orders);
+    EXPECT_EQ(orders.error(), "Kargo dosyasinda su basliklar bulunamadi: Alıcı, Ürün Adı\nMevcut basliklar: [\"" +
+                                  std::string(200, 'x') + "…\", \"" + cedillas.substr(0, 400) + "…\", \"" + marks_escaped + "…\", \"İlçe\"]");
+}
+
+// A heading row as wide as a sheet can be lists its first headings only.
+TEST(ReadShippingList, MissingHeadingsMessageListsAtMostFiftyHeadings) {
+    FixtureRows rows(1);
+    std::string listed;
+    for (int i = 0; i < 60; ++i) {
+        rows[0].push_back("h" + std::to_string(i));
+        if (i < 50) listed += "\"h" + std::to_string(i) + "\", ";
+    }
+    const auto orders = read_rows(rows);
+    ASSERT_FALSE(orders);
+    EXPECT_EQ(orders.error(), "Kargo dosyasinda su basliklar bulunamadi: Alıcı, Ürün Adı, İlçe\nMevcut basliklar: [" + listed + "…]");
+}
+
 TEST(QuotedList, EscapesLikeAListLiteral) {
     EXPECT_EQ(quoted_list({}), "[]");
     EXPECT_EQ(quoted_list({"", "a\tb\nc\rd", std::string("x\0y", 3), "İ"}),
