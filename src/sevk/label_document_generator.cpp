@@ -205,7 +205,8 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
             return std::unexpected(fmt::format(
                 "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\n"
                 "Satır: {}\nDetay: Miktar {}, paket sayısı {}; bir satırdan en fazla {} etiket çıkabilir.",
-                run.workbook, sheet_name, std::uint64_t{range.first_row} + r + 1, platform::trim(quantity), paket,
+                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
+                platform::message_excerpt(platform::trim(quantity)), platform::message_excerpt(paket),
                 max_labels_per_row));
         }
         // The last package has the widest package text.

@@ -427,6 +427,8 @@ TEST(WriteBarcodeLabels, RowAskingForTooManyLabelsIsRefusedBeforeAnythingIsWritt
         {8690000000001.0, 1.0, false, "Miktar 8690000000001, paket sayısı 1"},
         {std::string(" 5e9 "), 1.0, false, "Miktar 5e9, paket sayısı 1"},
         {1.0, 8690000000001.0, false, "Miktar 1, paket sayısı 8690000000001"},
+        // A number written out at length is quoted cut, as messages quote any text of a workbook.
+        {std::string("1" + std::string(300, '0')), 1.0, false, "Miktar 1" + std::string(199, '0') + "…, paket sayısı 1"},
         {8690000000001.0, 8690000000001.0, true, ""},  // a test run makes one label whatever the row asks
     };
     for (const auto& c : cases) {
