@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The Windows layer's tests, cross-built with mingw-w64 (tests/windows) and run under Wine in a
 # private prefix that is removed afterwards. The PowerShell stand-in goes where Windows keeps
-# powershell.exe, and a network share \\varduna-server\etiketler is mapped into the prefix.
+# powershell.exe, and a network share \\varduna-server\etiketler is mapped into the prefix. The
+# tests run twice: in Wine's default locale and in the office's Turkish one (OEM code page 857, ANSI
+# 1254), from a private tr_TR.UTF-8 locale. Each run is judged by GoogleTest's XML report, not by
+# the exit status, which says nothing of the tests a crash left unrun.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
+for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver localedef python3; do
   command -v "$tool" >/dev/null ||
-    { echo "windows-wine: $tool missing (packages g++-mingw-w64-x86-64, wine, wine64: scripts/install-deps)"; exit 1; }
+    { echo "windows-wine: $tool missing (packages g++-mingw-w64-x86-64, wine, wine64, locales, python3: scripts/install-deps)"; exit 1; }
 done
 
 # Quiet unless something fails; the build folder is reused, so a second run only relinks what changed.
@@ -20,30 +23,60 @@ quietly cmake -S tests/windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDe
   -DCMAKE_TOOLCHAIN_FILE="$PWD/tests/windows/mingw-w64.cmake"
 quietly cmake --build "$build" -j"$(nproc)"
 
-prefix=$(mktemp -d)
+work=$(mktemp -d)
+prefix=$work/prefix
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
   wineserver -k 2>/dev/null || true
-  rm -rf "$prefix"
+  rm -rf "$work"
 }
 trap cleanup EXIT
+mkdir "$prefix"
 
 powershell_folder=$prefix/drive_c/windows/system32/WindowsPowerShell/v1.0
-if ! wineboot --init >"$prefix/wineboot.log" 2>&1 || [ ! -d "$powershell_folder" ]; then
+if ! wineboot --init >"$work/wineboot.log" 2>&1 || [ ! -d "$powershell_folder" ]; then
   echo "windows-wine: Wine could not set up a Windows prefix (wineboot failed), so the Windows tests cannot run:"
-  cat "$prefix/wineboot.log"
+  cat "$work/wineboot.log"
   exit 1
 fi
 cp "$build/stand-in/powershell.exe" "$powershell_folder/powershell.exe"
 mkdir -p "$prefix/dosdevices/unc/varduna-server/etiketler"
 
-status=0
-VARDUNA_TEST_UNC_SHARE='\\varduna-server\etiketler' GTEST_COLOR=no \
-  timeout 300 wine "$build/varduna_windows_tests.exe" --gtest_brief=1 </dev/null || status=$?
-if [ "$status" -eq 124 ]; then
-  echo "windows-wine: the Windows tests did not finish within 300 s"
-elif [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
-  echo "windows-wine: the Windows test program could not run under Wine (exit code $status)"
+locales=$work/locales
+mkdir "$locales"
+if ! localedef -i tr_TR -f UTF-8 "$locales/tr_TR.UTF-8" >"$work/localedef.log" 2>&1; then
+  echo "windows-wine: the Turkish locale could not be made (package locales):"
+  cat "$work/localedef.log"
+  exit 1
 fi
+
+# One run of the test program (a name for its files and messages, then the VARIABLE=value settings
+# of its locale): the tests it lists, the tests with their XML report, the judgement of that report.
+run_tests() {
+  local name=$1 status=0 verdict
+  shift
+  local list=$work/$name-tests.txt report=$work/$name-report.xml
+  if ! env "$@" wine "$build/varduna_windows_tests.exe" --gtest_list_tests </dev/null >"$list" 2>"$work/$name-list.log"; then
+    echo "windows-wine ($name): the Windows test program could not list its tests:"
+    cat "$list" "$work/$name-list.log"
+    return 1
+  fi
+  env "$@" VARDUNA_TEST_UNC_SHARE='\\varduna-server\etiketler' GTEST_COLOR=no timeout 300 \
+    wine "$build/varduna_windows_tests.exe" --gtest_brief=1 "--gtest_output=xml:Z:${report//\//\\}" </dev/null ||
+    status=$?
+  if [ "$status" -eq 124 ]; then
+    echo "windows-wine ($name): the Windows tests did not finish within 300 s"
+  elif [ "$status" -ne 0 ] && [ "$status" -ne 1 ]; then
+    echo "windows-wine ($name): the Windows test program ended with exit code $status"
+  fi
+  verdict=$(python3 scripts/test.d/judge_gtest_report.py "$report" "$list") || status=1
+  sed "s/^/windows-wine ($name): /" <<<"$verdict"
+  return "$status"
+}
+
+status=0
+run_tests default || status=1
+run_tests tr_TR LOCPATH="$locales" LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 \
+  VARDUNA_TEST_OEM_CODE_PAGE=857 VARDUNA_TEST_ANSI_CODE_PAGE=1254 || status=1
 exit "$status"

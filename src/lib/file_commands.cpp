@@ -4,6 +4,7 @@
 
 #include "lib/bridge.hpp"
 #include "platform/files.hpp"
+#include "platform/powershell_output.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 
@@ -28,8 +29,8 @@ std::expected<void, std::string> run_file_command(const FileCommand& command, st
     if (run->succeeded()) return {};
     return std::unexpected(std::string(command.exit_failure) + shown +
                            "\nExit code: " + platform::exit_code_text(run->exit_code) +
-                           "\nStdout: " + platform::trim(platform::utf8_lossy(run->standard_output)) +
-                           "\nStderr: " + platform::trim(platform::utf8_lossy(run->standard_error)));
+                           "\nStdout: " + platform::trim(platform::powershell_output_text(run->standard_output)) +
+                           "\nStderr: " + platform::trim(platform::powershell_output_text(run->standard_error)));
 }
 
 std::expected<Json, std::string> null_reply(std::expected<void, std::string> result) {
@@ -43,7 +44,7 @@ bool file_exists(std::string_view path) { return platform::path_exists(path); }
 
 std::expected<void, std::string> open_file(std::string_view path) {
     static const FileCommand command{
-        .arguments = {"-NoProfile", "-STA", "-ExecutionPolicy", "Bypass", "-Command", std::string(open_file_script)},
+        .arguments = {"-NoProfile", "-STA", "-ExecutionPolicy", "Bypass", "-Command", open_file_script},
         .variable = "VARDUNA_OPEN_FILE",
         .not_found = "Acilacak dosya bulunamadi.\nDosya: ",
         .start_failure = "Dosya acma komutu baslatilamadi.\nDosya: ",
@@ -55,7 +56,7 @@ std::expected<void, std::string> open_file(std::string_view path) {
 std::expected<void, std::string> copy_file_to_clipboard(std::string_view path) {
     static const FileCommand command{
         .arguments = {"-NoProfile", "-NonInteractive", "-STA", "-ExecutionPolicy", "Bypass", "-Command",
-                      std::string(clipboard_file_script)},
+                      clipboard_file_script},
         .variable = "VARDUNA_CLIPBOARD_FILE",
         .not_found = "Panoya kopyalanacak dosya bulunamadi.\nDosya: ",
         .start_failure = "Pano komutu baslatilamadi.\nDosya: ",

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/powershell_output.hpp"
+
 namespace varduna::lib {
 
-inline constexpr std::string_view open_file_script =
+inline const std::string open_file_script = std::string(platform::powershell_utf8_output) +
     "\n"
     "$file = $env:VARDUNA_OPEN_FILE\n"
     "if (-not (Test-Path -LiteralPath $file)) {\n"
@@ -17,7 +19,7 @@ inline constexpr std::string_view open_file_script =
     "}\n"
     "Invoke-Item -LiteralPath $file\n";
 
-inline constexpr std::string_view clipboard_file_script =
+inline const std::string clipboard_file_script = std::string(platform::powershell_utf8_output) +
     "\n"
     "$file = $env:VARDUNA_CLIPBOARD_FILE\n"
     "Add-Type -AssemblyName System.Windows.Forms\n"

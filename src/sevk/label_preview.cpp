@@ -5,6 +5,7 @@
 
 #include "platform/canonical_path.hpp"
 #include "platform/files.hpp"
+#include "platform/powershell_output.hpp"
 #include "sevk/label_print.hpp"
 #include "sevk/powershell.hpp"
 
@@ -46,7 +47,8 @@ std::string fallback_pdf_path(std::string_view picture_path) {
 // leaves no hidden Word behind holding the document open.
 std::string label_preview_script(std::string_view document_path, std::string_view picture_path) {
     const std::string picture = single_quoted(picture_path);
-    return "$ErrorActionPreference = 'Stop'\n"
+    return std::string(platform::powershell_utf8_output) +
+           "$ErrorActionPreference = 'Stop'\n"
            "$word = $null\n"
            "$document = $null\n"
            "try {\n"

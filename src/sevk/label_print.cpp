@@ -11,6 +11,7 @@
 #include "platform/canonical_path.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/powershell_output.hpp"
 #include "platform/text.hpp"
 #include "sevk/label_record.hpp"
 #include "sevk/powershell.hpp"
@@ -114,7 +115,8 @@ std::optional<OversizedRow> oversized_row(std::string_view list_path) {
 
 std::string direct_label_print_script(std::string_view list_path, std::string_view printer) {
     const std::string quoted_printer = single_quoted(printer);
-    return "$ErrorActionPreference = 'Stop'\n"
+    return std::string(platform::powershell_utf8_output) +
+           "$ErrorActionPreference = 'Stop'\n"
            "Add-Type -AssemblyName System.Drawing\n"
            // Windows PowerShell's ConvertFrom-Json emits a JSON array as one object: take it whole,
            // then as an array (a single object becomes a list of one).
@@ -178,7 +180,8 @@ std::string direct_label_print_script(std::string_view list_path, std::string_vi
 }
 
 std::string word_label_print_script(std::string_view printer, std::string_view document_path) {
-    return "$ErrorActionPreference = 'Stop'\n"
+    return std::string(platform::powershell_utf8_output) +
+           "$ErrorActionPreference = 'Stop'\n"
            "$word = $null\n"
            "$document = $null\n"
            "try {\n"

@@ -1,5 +1,6 @@
 #include "sevk/powershell.hpp"
 
+#include "platform/powershell_output.hpp"
 #include "platform/text.hpp"
 
 namespace varduna::sevk {
@@ -34,7 +35,7 @@ std::string single_quoted(std::string_view value) {
     return literal;
 }
 
-std::string output_text(std::string_view bytes) { return platform::utf8_lossy(bytes); }
+std::string output_text(std::string_view bytes) { return platform::powershell_output_text(bytes); }
 
 std::vector<std::string> nonempty_outputs(std::string_view standard_error, std::string_view standard_output) {
     std::vector<std::string> texts;

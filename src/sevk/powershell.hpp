@@ -1,5 +1,6 @@
 // Windows PowerShell as the printer, printing and preview commands use it: one fixed script per
-// child, values inside the script only as single-quoted string literals.
+// child, values inside the script only as single-quoted string literals. Every script starts with
+// platform::powershell_utf8_output, and its output is read by output_text.
 #pragma once
 
 #include <expected>
@@ -20,7 +21,8 @@ std::expected<platform::ProcessResult, std::string> run_powershell(std::string_v
 // doubled; nothing else needs escaping inside single quotes.
 std::string single_quoted(std::string_view value);
 
-// A child's output bytes as text, every invalid UTF-8 sequence replaced by U+FFFD.
+// A child's output bytes as text (platform::powershell_output_text: a leading byte-order mark
+// dropped, every invalid UTF-8 sequence replaced by U+FFFD).
 std::string output_text(std::string_view bytes);
 
 // Standard error and standard output, each decoded and trimmed, in this order, the empty ones left out.

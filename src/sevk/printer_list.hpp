@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/powershell_output.hpp"
+
 namespace varduna::sevk {
 
 struct PrinterInfo {
@@ -19,7 +21,8 @@ struct PrinterInfo {
 
 nlohmann::ordered_json to_json(const PrinterInfo& printer);
 
-inline constexpr std::string_view printer_list_script =
+inline const std::string printer_list_script =
+    std::string(platform::powershell_utf8_output) +
     "Get-CimInstance Win32_Printer | Select-Object Name, DriverName, PrinterStatus, WorkOffline, "
     "DetectedErrorState | ConvertTo-Json";
 

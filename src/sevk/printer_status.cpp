@@ -1,5 +1,6 @@
 #include "sevk/printer_status.hpp"
 
+#include "platform/powershell_output.hpp"
 #include "platform/text.hpp"
 #include "sevk/powershell.hpp"
 
@@ -7,7 +8,7 @@ namespace varduna::sevk {
 
 std::string printer_status_script(std::string_view printer_name) {
     // -eq compares strings without letter case; the name never enters a WQL query text.
-    return "$name = " + single_quoted(printer_name) +
+    return std::string(platform::powershell_utf8_output) + "$name = " + single_quoted(printer_name) +
            "\n"
            "$printer = Get-CimInstance Win32_Printer | Where-Object { $_.Name -eq $name } | Select-Object -First 1\n"
            "if (-not $printer) { 'Bilinmiyor'; exit 0 }\n"

@@ -9,6 +9,7 @@
 #include "fakes/file_command_cases.hpp"
 #include "fakes/powershell_literals.hpp"
 #include "platform/canonical_path.hpp"
+#include "platform/powershell_output.hpp"
 
 namespace varduna::lib {
 namespace {
@@ -16,10 +17,14 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-TEST(FileCommandScripts, AreTheFixedTexts) {
-    EXPECT_EQ(open_file_script.size(), 144u);
-    EXPECT_EQ(clipboard_file_script.size(), 287u);
-    EXPECT_TRUE(open_file_script.starts_with("\n$file = $env:VARDUNA_OPEN_FILE\n"));
+TEST(FileCommandScripts, AreTheFixedTextsAfterTheUtf8OutputLine) {
+    const std::size_t line = platform::powershell_utf8_output.size();
+    for (const std::string_view script : {std::string_view(open_file_script), std::string_view(clipboard_file_script)}) {
+        EXPECT_TRUE(script.starts_with(platform::powershell_utf8_output)) << script;
+    }
+    EXPECT_EQ(open_file_script.size(), line + 144);
+    EXPECT_EQ(clipboard_file_script.size(), line + 287);
+    EXPECT_EQ(open_file_script.find("\n$file = $env:VARDUNA_OPEN_FILE\n"), line);
     EXPECT_NE(open_file_script.find("\n    throw \"Dosya bulunamadi: $file\"\n}\n"), std::string::npos);
     EXPECT_TRUE(clipboard_file_script.ends_with("[System.Windows.Forms.Clipboard]::SetFileDropList($files)\n"));
 }
@@ -89,6 +94,9 @@ TEST(PowerShellFileCommands, ReportTheChildsFailure) {
              "Some(1)\nStdout: partial\nStderr: Invoke-Item : Bu dosya için ilişkilendirilmiş bir program yok."},
             {{{"exit_code", 1}}, "Some(1)\nStdout: \nStderr: "},
             {{{"exit_code", 2}, {"stderr_hex", "ff41"}}, "Some(2)\nStdout: \nStderr: \uFFFDA"},
+            // A byte-order mark before an output is no part of its text.
+            {{{"exit_code", 1}, {"stdout_hex", "efbbbf4f4b"}, {"stderr_hex", "efbbbfc387"}},
+             "Some(1)\nStdout: OK\nStderr: \u00C7"},
             {{{"signal", 9}}, "None\nStdout: \nStderr: "},
         };
         for (const auto& failure : cases) {

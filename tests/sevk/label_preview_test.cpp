@@ -10,6 +10,7 @@
 #include "fakes/fake_powershell.hpp"
 #include "fakes/powershell_literals.hpp"
 #include "platform/canonical_path.hpp"
+#include "platform/powershell_output.hpp"
 
 namespace varduna::sevk {
 namespace {
@@ -85,7 +86,10 @@ std::vector<std::pair<std::string, std::string>> top_level_blocks(std::string_vi
 }
 
 TEST(LabelPreviewScript, WordIsClosedAndQuitWhateverFailsAfterItStarts) {
-    const std::string script = label_preview_script("C:\\b\\{A}.docx", "C:\\b\\{A}.png");
+    const std::string whole = label_preview_script("C:\\b\\{A}.docx", "C:\\b\\{A}.png");
+    // The UTF-8 output line, with a try block of its own, comes before the script's blocks.
+    ASSERT_TRUE(whole.starts_with(platform::powershell_utf8_output)) << whole;
+    const std::string script = whole.substr(platform::powershell_utf8_output.size());
     const auto blocks = top_level_blocks(script);
     ASSERT_EQ(blocks.size(), 3u) << script;
     const auto& [try_word, try_body] = blocks[0];

@@ -4,15 +4,18 @@
 
 #include "fakes/bridge_call.hpp"
 #include "fakes/fake_powershell.hpp"
+#include "platform/powershell_output.hpp"
 
 namespace varduna::sevk {
 namespace {
 
 using nlohmann::json;
 
-TEST(PrinterListScript, IsTheFixedQuery) {
-    EXPECT_EQ(printer_list_script.size(), 127u);
-    EXPECT_TRUE(printer_list_script.starts_with("Get-CimInstance Win32_Printer | Select-Object Name, DriverName,"));
+TEST(PrinterListScript, IsTheFixedQueryAfterTheUtf8OutputLine) {
+    const std::string_view line = platform::powershell_utf8_output;
+    EXPECT_TRUE(printer_list_script.starts_with(line));
+    EXPECT_EQ(printer_list_script.size(), line.size() + 127);
+    EXPECT_EQ(printer_list_script.find("Get-CimInstance Win32_Printer | Select-Object Name, DriverName,"), line.size());
     EXPECT_TRUE(printer_list_script.ends_with("DetectedErrorState | ConvertTo-Json"));
 }
 

@@ -5,13 +5,14 @@
 #include "fakes/bridge_call.hpp"
 #include "fakes/fake_powershell.hpp"
 #include "fakes/powershell_literals.hpp"
+#include "platform/powershell_output.hpp"
 
 namespace varduna::sevk {
 namespace {
 
 TEST(PrinterStatusScript, NamesThePrinterOnlyAsALiteralAndNeverInAQuery) {
     const std::string script = printer_status_script("Ofis 'A'");
-    EXPECT_TRUE(script.starts_with("$name = 'Ofis ''A'''\n")) << script;
+    EXPECT_TRUE(script.starts_with(std::string(platform::powershell_utf8_output) + "$name = 'Ofis ''A'''\n")) << script;
     EXPECT_EQ(script.find("-Filter"), std::string::npos);
     EXPECT_EQ(script.find("-Query"), std::string::npos);
     EXPECT_NE(script.find("Send($port.HostAddress, 1500)"), std::string::npos);
@@ -41,6 +42,9 @@ TEST(YaziciDurumKontrolCmd, RepliesWithTheTrimmedOutput) {
 
     fake.answer({{"stdout_hex", "4269ff0a"}});
     EXPECT_EQ(test::invoke("yazici_durum_kontrol_cmd", {{"yaziciAdi", "x"}}).value, "Bi\uFFFD");
+    // A byte-order mark before the output: the word still reads as itself.
+    fake.answer({{"stdout_hex", "efbbbfc387657672696d69c3a7690d0a"}});
+    EXPECT_EQ(test::invoke("yazici_durum_kontrol_cmd", {{"yaziciAdi", "x"}}).value, "Çevrimiçi");
 
     fake.answer(nlohmann::json::object());
     EXPECT_EQ(test::invoke("yazici_durum_kontrol_cmd", {{"yaziciAdi", "x"}}).value, "");

@@ -35,7 +35,9 @@ TEST(WindowsFileCommands, HandEveryPathFormToPowerShellAsGiven) {
         for (const std::string& path : paths) {
             const auto done = c.run(path);
             ASSERT_TRUE(done.has_value()) << c.variable << " " << path << ": " << done.error();
-            const json call = stand_in.calls().back();
+            const auto calls = stand_in.calls();
+            ASSERT_FALSE(calls.empty()) << c.variable << " " << path;
+            const json& call = calls.back();
             EXPECT_EQ(call["argv"], json(c.arguments)) << c.variable;
             EXPECT_EQ(call["env"][c.variable], path) << c.variable;
             EXPECT_EQ(test::variable(c.variable), std::nullopt) << c.variable;

@@ -46,7 +46,9 @@ TEST(WindowsLabelPrint, AListIsPrintedFromItsPlainPath) {
             const auto printed = print_labels(printer, form);
             ASSERT_TRUE(printed.has_value()) << form << ": " << printed.error();
             EXPECT_EQ(*printed, "3/3 etiket yazıcı kuyruğuna gönderildi");
-            EXPECT_EQ(stand_in.calls().back()["argv"],
+            const auto calls = stand_in.calls();
+            ASSERT_FALSE(calls.empty()) << form;
+            EXPECT_EQ(calls.back()["argv"],
                       json({"-NoProfile", "-Command", direct_label_print_script(list, printer)}))
                 << form;
         }
@@ -89,7 +91,9 @@ TEST(WindowsLabelPreview, ThePictureLiesBesideThePlainDocument) {
             const auto previewed = preview_label(path);
             ASSERT_TRUE(previewed.has_value()) << path << ": " << previewed.error();
             EXPECT_EQ(*previewed, picture) << path;
-            EXPECT_EQ(stand_in.calls().back()["argv"],
+            const auto calls = stand_in.calls();
+            ASSERT_FALSE(calls.empty()) << path;
+            EXPECT_EQ(calls.back()["argv"],
                       json({"-NoProfile", "-Command", label_preview_script(document, picture)}))
                 << path;
         }

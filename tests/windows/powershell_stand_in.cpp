@@ -6,8 +6,12 @@
 // Then it answers as the JSON list in the file named by VARDUNA_FAKE_ANSWERS says: the n-th call
 // takes the n-th answer, the last one once the list runs out. An answer holds "stdout" / "stderr"
 // (text) or "stdout_hex" / "stderr_hex" (bytes), "repeat" (write error then output that many
-// times) and "exit_code" (any 32-bit exit code). Outputs are written unchanged, no line-end
-// translation.
+// times) and "exit_code" (any 32-bit exit code). Outputs are written without line-end translation.
+// Given a script (the argument after -Command), it writes text answers as Windows PowerShell 5.1
+// does: in the console's output code page (the OEM code page, 857 under a Turkish locale), unless
+// the script's first line sets [Console]::OutputEncoding to UTF-8; then, and without a script, the
+// text goes out as UTF-8. Bytes ("_hex") always go out unchanged. The log records the code page
+// ("output_code_page") and whether the output was UTF-8 ("utf8_output").
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
@@ -29,6 +33,7 @@ namespace {
 
 using nlohmann::json;
 using varduna::platform::narrow;
+using varduna::platform::widen;
 
 std::optional<std::filesystem::path> variable_path(const wchar_t* name) {
     const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
@@ -78,9 +83,45 @@ std::string from_hex(const std::string& hex) {
     return bytes;
 }
 
-std::string output(const json& answer, const std::string& name) {
+// The script PowerShell would run: the argument after -Command, none without one.
+std::optional<std::wstring> script_of(int argc, wchar_t** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (::CompareStringOrdinal(argv[i], -1, L"-Command", -1, TRUE) == CSTR_EQUAL) return std::wstring(argv[i + 1]);
+    }
+    return std::nullopt;
+}
+
+bool contains_ignoring_case(std::wstring_view text, std::wstring_view part) {
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+        if (::CompareStringOrdinal(text.data() + i, static_cast<int>(part.size()), part.data(),
+                                   static_cast<int>(part.size()), TRUE) == CSTR_EQUAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the script's first line assigns [Console]::OutputEncoding a UTF-8 encoding.
+bool sets_utf8_output_first(std::wstring_view script) {
+    const std::wstring_view first_line = script.substr(0, script.find(L'\n'));
+    return contains_ignoring_case(first_line, L"[Console]::OutputEncoding") && contains_ignoring_case(first_line, L"UTF8");
+}
+
+// UTF-8 text in the given code page, as the console's output writer encodes it.
+std::string in_code_page(const std::string& text, UINT code_page) {
+    const std::wstring wide = widen(text);
+    if (wide.empty()) return {};
+    const int size = ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                           nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+std::string output(const json& answer, const std::string& name, std::optional<UINT> code_page) {
     if (answer.contains(name + "_hex")) return from_hex(answer[name + "_hex"].get<std::string>());
-    return answer.value(name, std::string());
+    const std::string text = answer.value(name, std::string());
+    return code_page ? in_code_page(text, *code_page) : text;
 }
 
 void write_all(DWORD which, std::string_view bytes) {
@@ -101,6 +142,12 @@ int wmain(int argc, wchar_t** argv) {
                  {"env", our_variables()},
                  {"stdin", read_standard_input()}};
     for (int i = 1; i < argc; ++i) call["argv"].push_back(narrow(argv[i]));
+    const std::optional<std::wstring> script = script_of(argc, argv);
+    const UINT console_code_page = ::GetConsoleOutputCP();
+    std::optional<UINT> code_page;  // none: UTF-8
+    if (script && !sets_utf8_output_first(*script)) code_page = console_code_page;
+    call["output_code_page"] = console_code_page;
+    call["utf8_output"] = !code_page.has_value();
     int count = 0;
     if (wchar_t** split = ::CommandLineToArgvW(::GetCommandLineW(), &count); split != nullptr) {
         for (int i = 1; i < count; ++i) call["shell_argv"].push_back(narrow(split[i]));
@@ -120,8 +167,8 @@ int wmain(int argc, wchar_t** argv) {
         const json list = json::parse(read_file(*answers));
         if (!list.empty()) answer = list.at(std::min(index, list.size() - 1));
     }
-    const std::string out = output(answer, "stdout");
-    const std::string err = output(answer, "stderr");
+    const std::string out = output(answer, "stdout", code_page);
+    const std::string err = output(answer, "stderr", code_page);
     for (int i = 0; i < answer.value("repeat", 1); ++i) {
         write_all(STD_ERROR_HANDLE, err);
         write_all(STD_OUTPUT_HANDLE, out);

@@ -57,7 +57,9 @@ TEST(WindowsPrinterStatus, TheNameReachesTheScriptIntact) {
         const auto status = check_printer_status(c.name);
         ASSERT_TRUE(status.has_value()) << status.error();
         EXPECT_EQ(*status, c.status);
-        EXPECT_EQ(stand_in.calls().back()["argv"], json({"-NoProfile", "-Command", printer_status_script(c.name)}));
+        const auto calls = stand_in.calls();
+        ASSERT_FALSE(calls.empty()) << c.name;
+        EXPECT_EQ(calls.back()["argv"], json({"-NoProfile", "-Command", printer_status_script(c.name)}));
     }
     stand_in.answer({{"exit_code", 0xC0000005u}, {"stderr", "çöktü"}});
     EXPECT_EQ(check_printer_status("HP").error(), "Durum kontrolü başarısız: çöktü");

@@ -62,7 +62,9 @@ TEST(WindowsProcess, ArgumentsReachTheChildAsGiven) {
     const auto check = [&](const std::vector<std::string>& arguments) {
         const auto run = run_process({.program = "powershell", .arguments = arguments, .environment = {}});
         ASSERT_TRUE(run.has_value()) << run.error();
-        const json call = stand_in.calls().back();
+        const auto calls = stand_in.calls();
+        ASSERT_FALSE(calls.empty()) << arguments.at(1);
+        const json& call = calls.back();
         EXPECT_EQ(call["argv"], json(arguments)) << arguments.at(1);
         EXPECT_EQ(call["shell_argv"], json(arguments)) << arguments.at(1);
         EXPECT_EQ(call["command_line"], windows_command_line("powershell", arguments)) << arguments.at(1);
