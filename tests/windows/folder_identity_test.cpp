@@ -52,7 +52,7 @@ TEST(WindowsSameFolder, DriveRootsInEveryWriting) {
 
 TEST(WindowsSameFolder, ExistingFoldersByTheirIdentity) {
     const test_support::TempFolder root;
-    const fs::path x = root.path() / "Uzun Klasör Adı", y = root.path() / "diger";
+    const fs::path x = root.path() / to_fs_path("Uzun Klasör Adı"), y = root.path() / "diger";
     fs::create_directories(x / "alt");
     fs::create_directories(y);
     const std::string X = to_text(x), Y = to_text(y);
