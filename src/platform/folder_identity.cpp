@@ -28,7 +28,8 @@ std::optional<Identity> identity_of(std::string_view path) {
     return Identity{status.st_dev, status.st_ino};
 }
 
-// The absolute path without ".", "..", doubled or trailing separators, read as text only.
+// The absolute path without ".", "..", doubled or trailing separators, read as text only; its bytes
+// as they are, so that two names with invalid UTF-8 stay apart.
 std::string normalised_full_path(std::string_view path) {
     std::filesystem::path full = to_fs_path(folder_text(path));
     // Without a working folder a relative text stays relative rather than becoming empty.
@@ -36,7 +37,7 @@ std::string normalised_full_path(std::string_view path) {
     if (auto absolute = std::filesystem::absolute(full, error); !error) full = std::move(absolute);
     full = full.lexically_normal();
     if (!full.has_filename() && full.has_relative_path()) full = full.parent_path();
-    return to_text(full);
+    return full.native();
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST(SameFolder, MissingFoldersByTheirFullPaths) {
         {missing, root.path().string(), false},  // one exists, the other does not
         {missing, "YOK", false},                 // letter case counts here
         {std::string("yok\0a", 5), std::string("yok\0b", 5), false},
+        {missing + "/\xff", missing + "/\xfe", false},  // names that are no UTF-8 stay apart
     };
     for (const Case& c : cases) {
         EXPECT_EQ(same_folder(c.a, c.b), c.same) << "'" << c.a << "' and '" << c.b << "'";
