@@ -4,6 +4,7 @@
 
 #include "platform/exclusive_file.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_identity.hpp"
 #include "platform/local_time.hpp"
 #include "platform/paths.hpp"
 
@@ -70,8 +71,9 @@ std::expected<SavedSlip, std::string> save_slip(platform::WorkbookWriter& workbo
     const auto output = platform::publish_new_file(*content, slip_paths_from(output_folder, date_text, output_first));
     if (!output) return std::unexpected(output_save_error_text(output.error().path, output.error().detail));
     saved.output_path = *output;
-    // Both folders written alike give the same names: the output file is the history copy as well.
-    if (slip_path_at(output_folder, date_text, 0) == slip_path_at(history, date_text, 0)) {
+    // One folder, however each text writes it: the output file is the history copy as well, and a
+    // second copy there would be counted again by the later runs and the reports.
+    if (platform::same_folder(output_folder, history)) {
         saved.history_path = saved.output_path;
     } else {
         const auto copy = platform::publish_new_file(*content, slip_paths_from(history, date_text, history_first));

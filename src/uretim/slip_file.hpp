@@ -27,8 +27,8 @@ struct SavedSlip {
 
 // Chooses both paths (creating the history folder), then saves the output file and the history
 // copy, each as a new file: when another program claims a chosen name first, the next name of the
-// day is taken, and the reply names the files this run wrote. When both folders are written
-// alike, the output file is the history copy as well.
+// day is taken, and the reply names the files this run wrote. When both texts name one folder
+// (as the file system tells), the output file is the history copy as well, named twice.
 std::expected<SavedSlip, std::string> save_slip(platform::WorkbookWriter& workbook, std::string_view output_folder,
                                                 const std::optional<std::string>& history_folder);
 

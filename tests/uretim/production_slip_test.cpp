@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -399,6 +400,74 @@ TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
     EXPECT_EQ(reply.value["gecmis_dosya"], folder / "uretim_20250314.xlsx");
     EXPECT_TRUE(platform::Workbook::open(folder / "uretim_20250314.xlsx").has_value());
     EXPECT_FALSE(fs::exists(folder.path() / "uretim_20250314_1.xlsx"));  // written once
+}
+
+// The working folder for one scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+// The history folder is the list's folder written another way: still one file, named twice in the
+// reply, and the report over the folder counts its orders once.
+TEST_F(SlipCommand, SameFolderWrittenAnotherWayIsStillOneFile) {
+    struct Case {
+        const char* spelling;
+        bool bare_list;  // the list named without folder, from the list's folder
+        std::string (*history)(const fs::path& folder, const fs::path& link_to_folder);
+    };
+    const Case cases[] = {
+        {"link to the folder", false, [](const fs::path&, const fs::path& link) { return link.string(); }},
+        {"x/.", false, [](const fs::path& folder, const fs::path&) { return (folder / ".").string(); }},
+        {"x/../x", false,
+         [](const fs::path& folder, const fs::path&) { return (folder / ".." / folder.filename()).string(); }},
+        {"doubled separators", false,
+         [](const fs::path& folder, const fs::path&) {
+             std::string text;
+             for (char c : folder.string()) text += c == '/' ? std::string("//") : std::string(1, c);
+             return text;
+         }},
+        {"relative history, absolute list", false,
+         [](const fs::path& folder, const fs::path&) { return folder.filename().string(); }},
+        {"bare list, absolute history", true, [](const fs::path& folder, const fs::path&) { return folder.string(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spelling);
+        const TempFolder here, elsewhere;
+        const fs::path& folder = here.path();
+        const fs::path link = elsewhere.path() / "baglanti";
+        fs::create_directory_symlink(folder, link);
+        write_workbook(here / "kargo.xlsx", list_rows);
+        write_workbook(here / "urun_bilgileri.xlsx", product_rows);
+        const std::string history = c.history(folder, link);
+
+        lib::Reply reply;
+        {
+            // Relative texts are read from the list's folder or from the folder above it.
+            const WorkingFolder working(c.bare_list ? folder : folder.parent_path());
+            reply = run(c.bare_list ? "kargo.xlsx" : here / "kargo.xlsx", here / "urun_bilgileri.xlsx", history);
+        }
+        ASSERT_TRUE(reply.resolved) << reply.value.dump();
+        const std::string expected = c.bare_list ? "uretim_20250314.xlsx" : here / "uretim_20250314.xlsx";
+        EXPECT_EQ(reply.value["cikan_dosya"], expected);
+        EXPECT_EQ(reply.value["gecmis_dosya"], expected);
+        std::vector<std::string> slips;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("uretim_")) slips.push_back(entry.path().filename());
+        std::ranges::sort(slips);
+        EXPECT_EQ(slips, std::vector<std::string>{"uretim_20250314.xlsx"});
+
+        const lib::Reply report = varduna::test::invoke("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.string()}});
+        ASSERT_TRUE(report.resolved) << report.value.dump();
+        EXPECT_EQ(report.value["toplamDosya"], 1);
+        EXPECT_EQ(report.value["periodlar"][0]["toplamSiparis"], 4);  // the day's orders, once
+    }
 }
 
 // A link named like today's slip counts as taken even when it leads nowhere: the slip takes the
