@@ -6,24 +6,14 @@
 #include <string>
 
 #include "support/temp_folder.hpp"
+#include "support/working_folder.hpp"
 
 namespace varduna::platform {
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;
-
-// The working folder for one scope.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(before_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path before_;
-};
+using test_support::WorkingFolder;
 
 std::string doubled_separators(const std::string& path) {
     std::string text;

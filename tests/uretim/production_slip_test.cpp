@@ -23,6 +23,7 @@
 #include "platform/local_time.hpp"
 #include "platform/workbook.hpp"
 #include "slip_fixtures.hpp"
+#include "support/working_folder.hpp"
 #include "uretim/slip_file.hpp"
 
 namespace varduna::uretim {
@@ -402,18 +403,6 @@ TEST_F(SlipCommand, SameFolderForOutputAndHistoryNamesOneFileTwice) {
     EXPECT_FALSE(fs::exists(folder.path() / "uretim_20250314_1.xlsx"));  // written once
 }
 
-// The working folder for one scope.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
-    ~WorkingFolder() { fs::current_path(before_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    fs::path before_;
-};
-
 // The history folder is the list's folder written another way: still one file, named twice in the
 // reply, and the report over the folder counts its orders once.
 TEST_F(SlipCommand, SameFolderWrittenAnotherWayIsStillOneFile) {
@@ -450,7 +439,7 @@ TEST_F(SlipCommand, SameFolderWrittenAnotherWayIsStillOneFile) {
         lib::Reply reply;
         {
             // Relative texts are read from the list's folder or from the folder above it.
-            const WorkingFolder working(c.bare_list ? folder : folder.parent_path());
+            const test_support::WorkingFolder working(c.bare_list ? folder : folder.parent_path());
             reply = run(c.bare_list ? "kargo.xlsx" : here / "kargo.xlsx", here / "urun_bilgileri.xlsx", history);
         }
         ASSERT_TRUE(reply.resolved) << reply.value.dump();
