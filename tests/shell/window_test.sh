@@ -5,8 +5,9 @@
 # the page's colour in the window's final place, then the page in its own theme, light or dark; the
 # page's storage goes to the data folder of the application identifier; closing the window ends the
 # process; each start-up failure ends it with status 101 and one line on the error output; a
-# rejection text with a NUL reaches the page whole. The switches that provoke failures, hold back the reveal or run a
-# script in the page are in the window test build alone, not in the shipped program.
+# rejection text with a NUL reaches the page whole. The switches that provoke failures, hold back
+# the reveal or run a script in the page are in the window test build alone, not in the shipped
+# program.
 # Usage: window_test.sh PATH/TO/varduna PATH/TO/varduna-window-test WORK-FOLDER
 #        (the screenshots are left in WORK-FOLDER)
 set -uo pipefail
