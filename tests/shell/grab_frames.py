@@ -4,11 +4,13 @@ Usage: grab_frames.py WINDOW-ID SECONDS OUT-FOLDER   (DISPLAY names the X server
 
 Waits up to 60 s for the window to be viewable with some part of it on the screen (a window kept
 off the screen is not seen), then reads the part on the screen for SECONDS. Prints one line per frame:
-"FRAME MS LIGHT DARK COLOURS": the milliseconds since the first frame, the shares (0..1) of light
-pixels (luminance above 200) and of dark pixels (below 60) among a grid of samples, and the number
-of different colours among them (1: a flat rectangle). Each frame is kept as
-OUT-FOLDER/frame-NNN.ppm at a quarter of its size.
+"FRAME MS LIGHT DARK COLOURS X Y COMMONEST": the milliseconds since the first frame, the shares
+(0..1) of light pixels (luminance above 200) and of dark pixels (below 60) among a grid of samples,
+the number of different colours among them (1: a flat rectangle), the window's upper-left corner on
+the screen (a window manager's frame around it not counted) and the commonest sampled colour as
+#rrggbb. Each frame is kept as OUT-FOLDER/frame-NNN.ppm at a quarter of its size.
 """
+import collections
 import ctypes
 import ctypes.util
 import os
@@ -85,18 +87,19 @@ def load_x11():
 
 def frame_figures(pixels, width, height, stride):
     light = dark = samples = 0
-    colours = set()
+    colours = collections.Counter()
     for y in range(0, height, SAMPLE_STEP):
         row = y * stride
         for x in range(0, width, SAMPLE_STEP):
             at = row + 4 * x
             blue, green, red = pixels[at], pixels[at + 1], pixels[at + 2]
-            colours.add((red, green, blue))
+            colours[red, green, blue] += 1
             luminance = 0.2126 * red + 0.7152 * green + 0.0722 * blue
             light += luminance > 200
             dark += luminance < 60
             samples += 1
-    return light / samples, dark / samples, len(colours)
+    commonest = "#%02x%02x%02x" % colours.most_common(1)[0][0]
+    return light / samples, dark / samples, len(colours), commonest
 
 
 def keep_frame(path, pixels, width, height, stride):
@@ -123,7 +126,8 @@ def main():
     x11.XGetWindowAttributes(display, root, ctypes.byref(screen))
 
     def place():
-        """The part of the screen that the window covers while it is viewable; None when nothing."""
+        """The part of the screen that the window covers while it is viewable, and the window's
+        upper-left corner; None when nothing of it is on the screen."""
         attributes = XWindowAttributes()
         if not x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
             sys.exit("grab_frames.py: no such window")
@@ -135,7 +139,7 @@ def main():
         x0, y0 = max(left.value, 0), max(top.value, 0)
         x1 = min(left.value + attributes.width, screen.width)
         y1 = min(top.value + attributes.height, screen.height)
-        return (x0, y0, x1 - x0, y1 - y0) if x1 > x0 and y1 > y0 else None
+        return (x0, y0, x1 - x0, y1 - y0, left.value, top.value) if x1 > x0 and y1 > y0 else None
 
     deadline = time.monotonic() + 60
     shown = None
@@ -147,7 +151,7 @@ def main():
         if before is None:
             time.sleep(0.001)
             continue
-        left, top, width, height = before
+        left, top, width, height, corner_x, corner_y = before
         image = x11.XGetImage(display, root, left, top, width, height, ALL_PLANES, Z_PIXMAP)
         if not image:
             continue
@@ -160,9 +164,10 @@ def main():
         taken = time.monotonic()
         if shown is None:
             shown = taken
-        light, dark, colours = frame_figures(pixels, width, height, stride)
+        light, dark, colours, commonest = frame_figures(pixels, width, height, stride)
         keep_frame(os.path.join(folder, "frame-%03d.ppm" % frame), pixels, width, height, stride)
-        print("%d %d %.3f %.3f %d" % (frame, (taken - shown) * 1000, light, dark, colours), flush=True)
+        print("%d %d %.3f %.3f %d %d %d %s" % (frame, (taken - shown) * 1000, light, dark, colours, corner_x, corner_y,
+                                               commonest), flush=True)
         frame += 1
 
 

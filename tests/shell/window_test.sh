@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: the window exists but stays unmapped until the page has sent
-# "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; its
-# first frames on the screen show the page in its own theme, light or dark; the page's storage goes
-# to the data folder of the application identifier; closing the window ends the process; each
-# start-up failure ends it with status 101 and one line on the error output; a rejection text with
-# a NUL reaches the page whole. The switches that provoke failures, hold back the reveal or run a
-# script in the page are in the window test build alone, not in the shipped program.
+# "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; with
+# no window manager and under openbox alike, nothing is seen before the page but a flat frame of
+# the page's colour in the window's final place, then the page in its own theme, light or dark; the
+# page's storage goes to the data folder of the application identifier; closing the window ends the
+# process; each start-up failure ends it with status 101 and one line on the error output; a
+# rejection text with a NUL reaches the page whole. The switches that provoke failures, hold back
+# the reveal or run a script in the page are in the window test build alone, not in the shipped
+# program.
 # Usage: window_test.sh PATH/TO/varduna PATH/TO/varduna-window-test WORK-FOLDER
 #        (the screenshots are left in WORK-FOLDER)
 set -uo pipefail
@@ -18,9 +20,11 @@ scratch=$(mktemp -d "$work/run.XXXXXX")
 failures=0
 xvfb_pid=
 app_pid=
+manager_pid=
 
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$scratch"
 }
@@ -141,30 +145,67 @@ expect_failure "a configuration that cannot be built" "the generated application
 expect_failure "a shell that cannot run (no display)" "error while running the application: cannot open the display" \
   --shipped -u DISPLAY -u WAYLAND_DISPLAY
 
-# 4. The first frames on the screen are the page in its own theme: never the other theme's colour
-#    (a stored dark theme once gave a flat light window for a second), never what lay beneath, and
-#    the page drawn soon after. Every frame of the first 2.5 s on the screen is read.
-first_frames() {  # first_frames THEME WRONG-SHARE-COLUMN (3: light, 4: dark) RIGHT-SHARE-COLUMN
-  local theme=$1 wrong=$2 right=$3 frames="$scratch/frames-$1"
-  profile "$theme" "{\"theme\": \"$theme\"}"
+# 4. The first frames on the screen: nothing but one flat frame of the page's own colour in the
+#    window's final place until the page is drawn, then the page in its own theme; never the other
+#    theme's colour (a stored dark theme once gave a flat light window for a second), never what lay
+#    beneath, never a frame in another place (a window manager keeps no window off the screen: one
+#    mapped there once showed blank at the top left before it jumped to the centre). Every frame of
+#    the first 2.5 s on the screen is read, with no window manager and under openbox.
+root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
+outer_window() {  # outer_window ID: the window's topmost ancestor below the root (a manager's frame)
+  local id=$1 parent
+  while parent=$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+    [ -n "$parent" ] && [ "$((parent))" -ne "$((root_id))" ]; do
+    id=$parent
+  done
+  echo "$id"
+}
+first_frames() {  # first_frames MANAGER THEME PAGE-COLOUR WRONG-SHARE-COLUMN (3: light, 4: dark) RIGHT-SHARE-COLUMN
+  local manager=$1 theme=$2 colour=$3 wrong=$4 right=$5 frames="$scratch/frames-$1-$2"
+  local mode="$theme theme, window manager: $manager"
+  profile "$manager-$theme" "{\"theme\": \"$theme\"}"
   "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
   app_pid=$!
-  check "the window is created ($theme theme)" wait_for 30 has_window
-  /usr/bin/python3 "$here/grab_frames.py" "$(window_id)" 2.5 "$frames" >"$scratch/frames.txt"
-  check "frames of the shown window were read ($theme theme: $(wc -l <"$scratch/frames.txt"))" \
+  check "the window is created ($mode)" wait_for 30 has_window
+  local id; id=$(window_id)
+  /usr/bin/python3 "$here/grab_frames.py" "$id" 2.5 "$frames" >"$scratch/frames.txt"
+  check "frames of the shown window were read ($mode: $(wc -l <"$scratch/frames.txt"))" \
     test "$(wc -l <"$scratch/frames.txt")" -ge 10
   local bad; bad=$(awk -v c="$wrong" '$c > 0.5' "$scratch/frames.txt" | head -n 3 | tr '\n' ';')
-  check "no frame shows the other theme's colour ($theme theme; frame ms light dark colours: $bad)" test -z "$bad"
+  check "no frame shows the other theme's colour ($mode; frame ms light dark colours x y commonest: $bad)" test -z "$bad"
   local last; last=$(tail -n 1 "$scratch/frames.txt")
-  check "the page is drawn in its $theme theme ($last)" \
+  check "the page is drawn in its $theme theme ($mode: $last)" \
     awk -v c="$right" '$c > 0.5 && $5 > 10 {ok = 1} END {exit !ok}' <<<"$last"
+  local final_x final_y
+  read -r _ _ _ _ _ final_x final_y _ <<<"$last"
+  local elsewhere; elsewhere=$(awk -v x="$final_x" -v y="$final_y" '$6 != x || $7 != y' "$scratch/frames.txt" |
+    head -n 3 | tr '\n' ';')
+  check "every frame shows the window where it stays, at $final_x,$final_y ($mode: $elsewhere)" test -z "$elsewhere"
+  local not_flat; not_flat=$(awk -v colour="$colour" '$5 > 10 {exit} $5 != 1 || $8 != colour' "$scratch/frames.txt" |
+    head -n 3 | tr '\n' ';')
+  check "before the page, every frame is one flat frame of $colour ($mode: $(awk '$5 > 10 {exit} {n++} END {print n + 0}' \
+    "$scratch/frames.txt") frames before the page; others: $not_flat)" test -z "$not_flat"
+  # Where it stays is the centre: the window, or the frame that the manager puts around it, has its
+  # upper-left corner where an undecorated 1100 x 720 window is centred on the 1920 x 1080 screen.
+  local outer; outer=$(xwininfo -id "$(outer_window "$id")")
+  check "the window stays centred ($mode)" \
+    bash -c 'grep -q "Absolute upper-left X:  410" <<<"$1" && grep -q "Absolute upper-left Y:  180" <<<"$1"' _ "$outer"
   convert "$frames/frame-000.ppm" "$frames/frame-001.ppm" "$frames/frame-002.ppm" \
-    "$frames/frame-$(printf %03d $(($(wc -l <"$scratch/frames.txt") - 1))).ppm" +append "$work/first-frames-$theme.png"
+    "$frames/frame-$(printf %03d $(($(wc -l <"$scratch/frames.txt") - 1))).ppm" +append \
+    "$work/first-frames-$manager-$theme.png"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null
   app_pid=
 }
-first_frames light 4 3
-first_frames dark 3 4
+first_frames none light "#f2f0e9" 4 3
+first_frames none dark "#121214" 3 4
+has_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+openbox >"$scratch/openbox.log" 2>&1 &
+manager_pid=$!
+check "openbox runs" wait_for 30 has_manager
+first_frames openbox light "#f2f0e9" 4 3
+first_frames openbox dark "#121214" 3 4
+kill "$manager_pid"; wait "$manager_pid" 2>/dev/null
+manager_pid=
 
 # 5. A rejection text reaches the page whole, a NUL in it too: the stored report folder holds one,
 #    the report screen asks for it, and its red box shows the command's rejection unchanged.

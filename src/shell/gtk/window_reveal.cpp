@@ -9,10 +9,6 @@ namespace {
 // The page's scripts run apart from the page's own, in a world of their own.
 constexpr const char* script_world = "varduna-reveal";
 constexpr const char* background_script = "return getComputedStyle(document.documentElement).backgroundColor;";
-constexpr const char* two_frames_script =
-    "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));";
-constexpr guint frames_overdue_ms = 5000;
-constexpr int off_screen_margin = 100;
 
 void call_page(WebKitWebView* view, const char* script, GCancellable* cancellable, GAsyncReadyCallback done,
                gpointer self) {
@@ -58,8 +54,6 @@ void WindowReveal::show() {
 void WindowReveal::stop() {
     stage_ = Stage::stopped;
     g_cancellable_cancel(page_calls_.get());
-    if (overdue_) g_source_remove(overdue_);
-    overdue_ = 0;
 }
 
 void WindowReveal::paint(const GdkRGBA& colour) {
@@ -83,41 +77,14 @@ void WindowReveal::on_background(GObject* view, GAsyncResult* result, gpointer s
         GdkRGBA colour;
         if (gdk_rgba_parse(&colour, text.get()) && colour.alpha > 0) reveal->paint(colour);
     }
-    if (reveal->centre_) {
-        reveal->map_off_screen();
-    } else {
-        reveal->come_into_place();
-    }
-}
-
-void WindowReveal::map_off_screen() {
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(window_, &width, &height);
-    gtk_window_move(window_, -width - off_screen_margin, -height - off_screen_margin);
-    gtk_widget_show(GTK_WIDGET(window_));
-    call_page(view_, two_frames_script, page_calls_.get(), on_frames_drawn, this);
-    overdue_ = g_timeout_add(frames_overdue_ms, on_frames_overdue, this);
-}
-
-void WindowReveal::on_frames_drawn(GObject* view, GAsyncResult* result, gpointer self) {
-    GObjectPtr<JSCValue> value;
-    if (!finish_call(view, result, value)) return;
-    static_cast<WindowReveal*>(self)->come_into_place();
-}
-
-gboolean WindowReveal::on_frames_overdue(gpointer self) {
-    auto* reveal = static_cast<WindowReveal*>(self);
-    reveal->overdue_ = 0;
     reveal->come_into_place();
-    return G_SOURCE_REMOVE;
 }
 
 void WindowReveal::come_into_place() {
     if (stage_ != Stage::revealing) return;
     stage_ = Stage::shown;
-    if (overdue_) g_source_remove(overdue_);
-    overdue_ = 0;
+    // Placed before it is mapped: a window manager puts a window where it asks to be at mapping,
+    // and a window first mapped anywhere else would be seen there.
     if (centre_) {
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);

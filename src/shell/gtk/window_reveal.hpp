@@ -1,9 +1,8 @@
-// How the window "main" comes on screen, so that its first frames there show the page drawn in its
-// own theme rather than a flat rectangle. The page announces readiness while the window is still
-// unmapped (an unmapped web view draws nothing), so on that request the window first takes the
-// page's own background colour, asked of the page (a stored dark theme gives a dark window), then
-// is mapped off the screen, where WebKit draws, and moves to its place once the page has drawn two
-// animation frames there (or after five seconds at most, should the page never draw).
+// How the window "main" comes on screen, so that nothing is seen before the page but a flat frame
+// of the page's own colour, in the window's final place. The page announces readiness while the
+// window is still unmapped (an unmapped web view draws nothing), so on that request the window
+// first takes the page's own background colour, asked of the page (a stored dark theme gives a dark
+// window), and is then mapped straight into its place, where the page draws over that colour.
 #pragma once
 
 #include <functional>
@@ -19,8 +18,8 @@ class WindowReveal {
 public:
     // Paints `window` (realized, not mapped) and `view` in `background` until the page gives its
     // own colour. `centre`: the window's place is the centre of the primary monitor's work area;
-    // otherwise it is mapped where the window manager puts it, without the off-screen step.
-    // `shown` runs once, when the window has come to its place.
+    // otherwise it is mapped where the window manager puts it. `shown` runs once, when the window
+    // has been mapped.
     WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, bool centre,
                  std::function<void()> shown);
     ~WindowReveal();
@@ -36,11 +35,8 @@ private:
     enum class Stage { hidden, revealing, shown, stopped };
 
     void paint(const GdkRGBA& colour);
-    void map_off_screen();
     void come_into_place();
     static void on_background(GObject* view, GAsyncResult* result, gpointer self);
-    static void on_frames_drawn(GObject* view, GAsyncResult* result, gpointer self);
-    static gboolean on_frames_overdue(gpointer self);
 
     GtkWindow* window_;
     WebKitWebView* view_;
@@ -48,7 +44,6 @@ private:
     std::function<void()> shown_;
     GObjectPtr<GtkCssProvider> css_;
     GObjectPtr<GCancellable> page_calls_;
-    guint overdue_ = 0;
     Stage stage_ = Stage::hidden;
 };
 
