@@ -1,13 +1,14 @@
 // Reading workbooks: every sheet of a large workbook (100,000 rows of 15 short cells), and the
-// small workbooks a report reads by the hundred. Peak memory is the process's ru_maxrss.
+// small workbooks a report reads by the hundred. Peak memory is the process's high-water mark of
+// resident memory.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 
+#include "peak_memory.hpp"
 #include "platform/workbook.hpp"
 
 namespace {
@@ -59,11 +60,7 @@ std::vector<std::uint8_t> file_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-double peak_rss_bytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
+double peak_rss_bytes() { return static_cast<double>(varduna::bench::peak_memory_bytes()); }
 
 void BM_ReadEverySheetOfLargeWorkbook(benchmark::State& state) {
     const fs::path path = data_file("large_100000x15.xlsx", 100'000, 15);
