@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/paths.hpp"
 #include "platform/text.hpp"
 
 namespace varduna::platform {
@@ -17,7 +18,7 @@ std::string to_text(const std::filesystem::path& path) {
 
 std::string canonical_path(std::string_view path) {
     // A NUL byte would cut the path short and resolve some other file.
-    if (path.find('\0') != std::string_view::npos) return std::string(path);
+    if (holds_nul(path)) return std::string(path);
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::canonical(to_fs_path(path), error);
     if (error) return std::string(path);

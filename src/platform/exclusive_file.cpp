@@ -93,9 +93,6 @@ namespace {
 
 std::string error_text(int error) { return std::generic_category().message(error); }
 
-// The system calls would stop at a NUL byte and act on another name than the one given.
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
 }  // namespace
 
 std::expected<Claim, std::string> write_new_file(std::string_view path, std::span<const std::uint8_t> bytes) {

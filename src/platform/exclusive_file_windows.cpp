@@ -6,13 +6,11 @@
 
 #include <windows.h>
 
+#include "platform/paths.hpp"
 #include "platform/windows_support.hpp"
 
 namespace varduna::platform {
 namespace {
-
-// The system calls would stop at a NUL byte and act on another name than the one given.
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // Whether a refusal means that something stands at the name. A folder there may be reported as
 // "access denied" rather than as an existing name, so that answer is checked against the name.

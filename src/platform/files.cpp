@@ -17,7 +17,7 @@ namespace {
 
 // A path text with a NUL byte would be cut short by the system calls, so it names nothing.
 std::expected<fs::path, std::string> to_path(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
+    if (holds_nul(text)) return std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
     return fs::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "platform/canonical_path.hpp"
+#include "platform/paths.hpp"
 
 namespace varduna::platform {
 namespace {
@@ -21,8 +22,7 @@ using Identity = std::pair<dev_t, ino_t>;
 std::string folder_text(std::string_view path) { return path.empty() ? std::string(".") : std::string(path); }
 
 std::optional<Identity> identity_of(std::string_view path) {
-    // The system call would stop at a NUL byte and look at another folder.
-    if (path.find('\0') != std::string_view::npos) return std::nullopt;
+    if (holds_nul(path)) return std::nullopt;
     struct stat status {};
     if (::stat(folder_text(path).c_str(), &status) != 0) return std::nullopt;
     return Identity{status.st_dev, status.st_ino};

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "platform/paths.hpp"
 #include "platform/windows_support.hpp"
 
 namespace varduna::platform {
@@ -16,9 +17,6 @@ namespace {
 using Identity = std::tuple<DWORD, DWORD, DWORD>;  // volume serial number, file index high and low
 
 std::wstring folder_text(std::string_view path) { return path.empty() ? std::wstring(L".") : widen(path); }
-
-// The system calls would stop at a NUL byte and look at another folder.
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 std::optional<Identity> identity_of(std::string_view path) {
     if (holds_nul(path)) return std::nullopt;

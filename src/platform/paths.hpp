@@ -20,6 +20,9 @@ inline constexpr PathRules native_path_rules = PathRules::posix;
 // separator and components; runs of separators and "." components inside a path count as nothing.
 
 bool is_separator(char c, PathRules rules = native_path_rules);
+// A path text with a NUL byte names no file: the system calls would stop at that byte and act on
+// another name than the one given.
+inline bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 // The path without its last component, trailing separators dropped ("C:\a\b.xlsx" -> "C:\a",
 // "C:\b.xlsx" -> "C:\", "b.xlsx" -> ""); nullopt when nothing is left to remove (a root, a bare
 // prefix or the empty path).

@@ -40,7 +40,7 @@ std::filesystem::path native_path(std::string_view utf8) {
 
 // True when `path` names something inside `folder` (after resolving ".." and links as far as they exist).
 bool lies_within(std::string_view path, std::string_view folder) {
-    if (path.find('\0') != std::string_view::npos || folder.find('\0') != std::string_view::npos) return false;
+    if (platform::holds_nul(path) || platform::holds_nul(folder)) return false;
     std::error_code error;
     const auto file = std::filesystem::weakly_canonical(native_path(path), error);
     if (error) return false;
@@ -275,7 +275,7 @@ std::expected<void, std::string> write_labels_json(const Run& run, std::string_v
 // nothing of what it leads to (an output folder that is itself a link loses only the link), and a
 // file that has another name elsewhere stays. Counts what it could read when a part cannot be read.
 std::uintmax_t freed_by_emptying(std::string_view folder) {
-    if (folder.find('\0') != std::string_view::npos) return 0;
+    if (platform::holds_nul(folder)) return 0;
     std::error_code error;
     const auto root = native_path(folder);
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, error))) return 0;
@@ -353,7 +353,7 @@ std::uint32_t parse_label_count(std::string_view text) {
 }
 
 std::optional<std::uintmax_t> free_space_for(std::string_view folder) {
-    if (folder.find('\0') != std::string_view::npos) return std::nullopt;
+    if (platform::holds_nul(folder)) return std::nullopt;
     std::error_code error;
     std::filesystem::path existing = native_path(folder);
     // A folder not made yet lands on the file system of its nearest existing parent.
@@ -368,7 +368,7 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
                                                              std::string_view cikanKlasor, bool test,
                                                              const FreeSpaceQuery& free_space) {
     // A NUL byte would cut the path short and open another file.
-    auto workbook = sevkDosya.find('\0') == std::string_view::npos
+    auto workbook = !platform::holds_nul(sevkDosya)
                         ? platform::Workbook::open(native_path(sevkDosya))
                         : std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
 
