@@ -1,5 +1,6 @@
 // The printer choice of the label half: a button that opens a list of the installed printers.
 import { useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { ChevronDown, LoaderCircle } from "lucide-react";
 import { yazici_listele_cmd, type PrinterInfo } from "../native";
 import { button_behaviour } from "../shared/button_behaviour";
@@ -121,15 +122,17 @@ export function PrinterPicker({ printers: { printers, loading, chosen, refreshin
       ref={picker}
       className="relative"
       onKeyDown={(event) => {
-        if (event.key !== "Escape" || !open) return;
-        event.preventDefault();
-        close_to_toggle();
-      }}
-      // The focus moving on past the picker (Tab) closes the list, which would cover what follows.
-      // A click elsewhere closes it through the press above.
-      onBlur={(event) => {
-        const next = event.relatedTarget;
-        if (next instanceof Node && !picker.current?.contains(next)) set_open(false);
+        if (!open) return;
+        if (event.key === "Escape") {
+          event.preventDefault();
+          close_to_toggle();
+        } else if (event.key === "Tab") {
+          // Leaving by Tab closes the list, which would cover what follows; the key then moves on
+          // from the picker button (Shift+Tab from a row stops on it), with the rows already gone.
+          const from_list = event.target !== toggle.current;
+          flushSync(close_to_toggle);
+          if (from_list && event.shiftKey) event.preventDefault();
+        }
       }}
     >
       <span id="tevo-printer-label" className="mb-1.5 block text-sm font-medium text-neutral-700">

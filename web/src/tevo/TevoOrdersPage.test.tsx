@@ -476,15 +476,20 @@ describe("printer picker", () => {
     expect(picker().textContent).toBe("Ofis LazerÇevrimdışı");
   });
 
-  test("the focus leaving the picker (Tab) closes the list; going back to the picker button does not", async () => {
+  // jsdom has no Tab movement of its own: the key's default action is the browser's move.
+  test.each([
+    ["Tab", false],
+    ["Shift+Tab", true],
+  ])("%s from the list closes it; the key moves on from the picker button", async (_key, shiftKey) => {
     start({ yazici_listele_cmd: () => printers });
     await waitFor(() => expect(picker().textContent).toBe("Zebra ZD420Çevrimiçi"));
+    picker().focus();
     await click(picker());
-    act(() => picker().focus());
-    expect(screen.queryByRole("listbox")).not.toBeNull();
-    act(() => screen.getAllByRole("option")[0]!.focus());
-    act(() => button("Çıktı Konumu").focus());
+    expect(document.activeElement).toBe(screen.getAllByRole("option")[0]);
+    const moves_on = fireEvent.keyDown(document.activeElement!, { key: "Tab", shiftKey });
     expect(screen.queryByRole("listbox")).toBeNull();
+    expect(document.activeElement).toBe(picker());
+    expect(moves_on).toBe(!shiftKey); // Tab goes on past the picker; Shift+Tab stops on it
   });
 
   test.each([
