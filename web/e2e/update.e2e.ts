@@ -98,15 +98,15 @@ describe.skipIf(!e2e_ready())("updates and settings in chromium", () => {
     }
     // Every control of the section is reached: the two sections, the theme option, the check, the box and Kapat.
     expect(visited.size).toBe(6);
-    // The check from the keyboard: while it runs its button is disabled and the focus stays in the
-    // dialog; then it is back on the button. The page notes on every frame where the focus is while
-    // the button is busy, so the test does not race the check's 700 ms.
+    // The check from the keyboard: while it runs its button is announced as disabled and the focus
+    // stays in the dialog, on the button. The page notes on every frame where the focus is while the
+    // button is busy, so the test does not race the check's 700 ms.
     await page.evaluate(() => {
       const samples: boolean[] = [];
       Object.assign(window, { focus_while_busy: samples });
       const root = document.querySelector('[role="dialog"]')!;
       const sample = () => {
-        const busy = [...root.querySelectorAll("button")].some((b) => b.disabled && b.textContent === "Denetleniyor...");
+        const busy = [...root.querySelectorAll("button")].some((b) => b.getAttribute("aria-disabled") === "true" && b.textContent === "Denetleniyor...");
         if (busy) samples.push(root.contains(document.activeElement));
         requestAnimationFrame(sample);
       };

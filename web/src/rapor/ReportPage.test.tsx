@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { ProductionReport, ReportPeriod } from "../native";
 import { install_fake_ipc, remove_fake_ipc, type IpcMessage } from "../native/fake_ipc";
+import { keeps_focus } from "../shared/focus_check";
 import { short_name } from "./charts";
 import { ReportPage } from "./ReportPage";
 import { make_period, make_report } from "./test_records";
@@ -261,6 +262,39 @@ describe("period steps", () => {
     view.rerender(<ReportPage tab="tevo" />);
     expect(within(card("Adet")).getByText("7")).not.toBeNull();
     expect(screen.queryByRole("button", { name: "Önceki dönem" })).toBeNull();
+  });
+
+  // Enter on a focused button is its click. A step's reply is the one day asked for.
+  const one_day = (a: Record<string, unknown>) => make_period({ tarihAraligi: String(a.baslangicTarih).split("-").reverse().join(".") });
+  test.each([
+    // Two steps from 17.12.2026 go two days back (or on), not one.
+    ["Önceki dönem", "uretim_raporu_oku_tarih_araligi_klasor", one_day, ["2026-12-16", "2026-12-15"]],
+    ["Sonraki dönem", "uretim_raporu_oku_tarih_araligi_klasor", one_day, ["2026-12-18", "2026-12-19"]],
+    ["Rapor verilerini yenile", "uretim_raporu_oku_klasor", () => make_report("D:\\uretim"), []],
+  ])("%s from the keyboard keeps the focus while it works, ignores a second press, and works again once done", async (name, cmd, reply, days) => {
+    const held: Array<() => void> = [];
+    await show();
+    replies[cmd] = (a: Record<string, unknown>) => new Promise((resolve) => held.push(() => resolve(reply(a))));
+    const release = () => act(async () => held.shift()!());
+    const target = screen.getByRole("button", { name }) as HTMLButtonElement;
+    const press = () => act(async () => void fireEvent.click(target));
+    const calls_before = ipc.of(cmd).length;
+    target.focus();
+
+    await press();
+    expect(keeps_focus(target)).toBe(true);
+    expect(target.getAttribute("aria-disabled")).toBe("true");
+    await press();
+    expect(ipc.of(cmd)).toHaveLength(calls_before + 1);
+    await release();
+    expect(keeps_focus(target)).toBe(true);
+    expect(target.hasAttribute("aria-disabled")).toBe(false);
+
+    await press();
+    await release();
+    expect(ipc.of(cmd)).toHaveLength(calls_before + 2);
+    expect(keeps_focus(target)).toBe(true);
+    expect(asked()).toEqual(days.map((day) => [day, day]));
   });
 
   test("a failed step shows its title", async () => {

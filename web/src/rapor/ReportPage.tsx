@@ -14,6 +14,7 @@ import {
   type ReportPeriod,
 } from "../native";
 import type { ReportTab } from "../app/AppRoot";
+import { ActionButton } from "../shared/ActionButton";
 import { describe_error } from "../shared/describe_error";
 import { use_drop_zone } from "../shared/drop_zone";
 import { ErrorBox } from "../shared/ErrorBox";
@@ -305,8 +306,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
 
   const button = "mono-secondary-button rounded-xl px-3 py-2 text-sm font-medium disabled:opacity-50";
   const production_folder_button = (text: string) => (
-    <button
-      type="button"
+    <ActionButton
       aria-label="Geçmiş üretim raporu klasörü seç"
       title="Geçmiş üretim raporu klasörü seç"
       disabled={loading}
@@ -314,11 +314,10 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
       className={button}
     >
       {text}
-    </button>
+    </ActionButton>
   );
   const tevo_folder_button = (text: string) => (
-    <button
-      type="button"
+    <ActionButton
       aria-label="TEVO raporu klasörü seç"
       title="TEVO raporu klasörü seç"
       disabled={loading}
@@ -326,7 +325,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
       className={button}
     >
       {text}
-    </button>
+    </ActionButton>
   );
 
   return (
@@ -347,8 +346,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
             {tab === "uretim" && (
               <>
                 {production_folder_button("Geçmiş Klasörü Seç")}
-                <button
-                  type="button"
+                <ActionButton
                   aria-label="Ürün bilgileri dosyası seç"
                   title="Ürün bilgileri dosyası seç"
                   disabled={loading}
@@ -356,7 +354,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
                   className={button}
                 >
                   {product_workbook === "" ? "Ürün Bilgileri Seç" : "Ürün B. Seçildi"}
-                </button>
+                </ActionButton>
               </>
             )}
             {tab === "tevo" && tevo_folder_button("TEVO Klasörü Seç")}
@@ -366,8 +364,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
                 {tevo_folder_button("TEVO Klasörü")}
               </>
             )}
-            <button
-              type="button"
+            <ActionButton
               aria-label="Rapor verilerini yenile"
               title="Rapor verilerini yenile"
               disabled={loading}
@@ -376,7 +373,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
             >
               <RefreshCw aria-hidden className={`size-4 ${loading ? "animate-spin" : ""}`} />
               Yenile
-            </button>
+            </ActionButton>
           </div>
         </div>
 
@@ -410,8 +407,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
 
         {report && period && (
           <div className="flex flex-wrap items-center gap-3">
-            <button
-              type="button"
+            <ActionButton
               aria-label="Önceki dönem"
               title="Önceki dönem"
               disabled={navigating}
@@ -419,12 +415,11 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
               className="mono-secondary-button rounded-full p-1.5 disabled:opacity-50"
             >
               <ChevronLeft aria-hidden className="size-4" />
-            </button>
+            </ActionButton>
             <span data-period-range="" className="mono-muted-surface rounded-full border border-neutral-200 px-3 py-1 text-sm font-medium">
               {period.tarihAraligi}
             </span>
-            <button
-              type="button"
+            <ActionButton
               aria-label="Sonraki dönem"
               title="Sonraki dönem"
               disabled={navigating}
@@ -432,7 +427,7 @@ export function ReportPage({ tab }: { tab: ReportTab }) {
               className="mono-secondary-button rounded-full p-1.5 disabled:opacity-50"
             >
               <ChevronRight aria-hidden className="size-4" />
-            </button>
+            </ActionButton>
             {navigating && <LoaderCircle aria-label="Dönem yükleniyor" className="size-4 animate-spin text-neutral-500" />}
             <span data-source-folder="" className="ml-auto truncate text-xs text-neutral-500">
               {report.kaynakKlasor}

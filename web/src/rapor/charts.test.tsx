@@ -1,7 +1,7 @@
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { TopProductsChart, VariantChart } from "./charts";
-import { make_period } from "./test_records";
+import { DistributionChart, TopProductsChart, TrendChart, VariantChart } from "./charts";
+import { make_period, make_row } from "./test_records";
 
 // jsdom lays nothing out: every box is 480 x 288 here, so the charts draw.
 beforeEach(() => {
@@ -51,5 +51,28 @@ describe("bar charts", () => {
     const names = tick_texts(container).filter((t) => !/^\d+$/.test(t));
     expect(names).toHaveLength(8);
     expect(names[0]!.replace(/ /g, "")).toBe("TSA15OrtaSehpaU...");
+  });
+});
+
+describe("keyboard", () => {
+  const filled = make_period({
+    gunluk: [make_row("16.12.2026", 4), make_row("17.12.2026", 6)],
+    urunDagilimi: [{ ad: "TV Stand", adet: 3 }, { ad: "Konsol", adet: 2 }],
+    urunler: [{ ad: "TSA15", adet: 3 }],
+    varyantlar: [{ ad: "Beyaz - Antrasit", adet: 3 }],
+  });
+  // The charts are pictures with no action: neither a chart nor its sample when empty is a Tab stop.
+  test.each([
+    ["Üretim Trendi", TrendChart],
+    ["Ürün Dağılımı", DistributionChart],
+    ["En Çok Satılan Ürünler", TopProductsChart],
+    ["Varyant Dağılımı", VariantChart],
+  ])("%s adds no Tab stop, with data or without", (_title, Chart) => {
+    for (const period of [filled, make_period()]) {
+      const { container, unmount } = render(<Chart period={period} theme="light" />);
+      expect(container.querySelector("svg")).not.toBeNull();
+      expect([...container.querySelectorAll("[tabindex]")].map((element) => element.getAttribute("tabindex"))).not.toContain("0");
+      unmount();
+    }
   });
 });

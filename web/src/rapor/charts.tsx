@@ -17,6 +17,7 @@ import {
   YAxis,
 } from "recharts";
 import type { NameCount, ReportPeriod } from "../native";
+import { ActionButton } from "../shared/ActionButton";
 import {
   chart_palette,
   gradient_bands,
@@ -42,8 +43,7 @@ export function ChartPanel({
       <div className="flex items-center justify-between gap-3">
         <h3 className="text-sm font-bold">{title}</h3>
         {action && (
-          <button
-            type="button"
+          <ActionButton
             aria-label={action.label}
             title={action.label}
             disabled={action.disabled}
@@ -51,7 +51,7 @@ export function ChartPanel({
             className="mono-secondary-button rounded-lg px-2.5 py-1 text-xs font-medium disabled:opacity-50"
           >
             Tümünü İncele
-          </button>
+          </ActionButton>
         )}
       </div>
       <div className="h-[18rem] min-w-0">{children}</div>
@@ -74,6 +74,10 @@ export function EmptyChartPlaceholder({ sample }: { sample: ReactNode }) {
     </div>
   );
 }
+
+// The charts are pictures: the chart library's keyboard layer (a nameless Tab stop on every chart
+// that walks its tooltip) is left out, and so is the donut's own Tab stop.
+const no_tab_stop = { accessibilityLayer: false } as const;
 
 // Charts measure their box; a first size keeps them drawn before the measurement arrives.
 function Fill({ children }: { children: ReactElement }) {
@@ -117,7 +121,7 @@ export function TrendChart({ period, theme }: { period: ReportPeriod; theme: The
       <EmptyChartPlaceholder
         sample={
           <Fill>
-            <AreaChart data={sample}>
+            <AreaChart {...no_tab_stop} data={sample}>
               <Area type="monotone" dataKey="v" stroke={palette.grid} fill={palette.grid} isAnimationActive={false} />
             </AreaChart>
           </Fill>
@@ -128,7 +132,7 @@ export function TrendChart({ period, theme }: { period: ReportPeriod; theme: The
   const gradient = `adetGradient-${period.key}`;
   return (
     <Fill>
-      <AreaChart data={period.gunluk} margin={{ left: 10, right: 20, top: 10, bottom: 0 }}>
+      <AreaChart {...no_tab_stop} data={period.gunluk} margin={{ left: 10, right: 20, top: 10, bottom: 0 }}>
         <defs>
           <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
             <stop offset="5%" stopColor={trend_colour} stopOpacity={0.32} />
@@ -161,8 +165,8 @@ export function DistributionChart({ period, theme }: { period: ReportPeriod; the
       <EmptyChartPlaceholder
         sample={
           <Fill>
-            <PieChart>
-              <Pie data={sample} dataKey="v" innerRadius={58} outerRadius={92} paddingAngle={3} isAnimationActive={false}>
+            <PieChart {...no_tab_stop}>
+              <Pie rootTabIndex={-1} data={sample} dataKey="v" innerRadius={58} outerRadius={92} paddingAngle={3} isAnimationActive={false}>
                 {sample.map(({ i }) => (
                   <Cell key={i} fill={colours[i]} />
                 ))}
@@ -175,9 +179,10 @@ export function DistributionChart({ period, theme }: { period: ReportPeriod; the
   }
   return (
     <Fill>
-      <PieChart>
+      <PieChart {...no_tab_stop}>
         {tooltip(palette)}
         <Pie
+          rootTabIndex={-1}
           data={period.urunDagilimi}
           dataKey="adet"
           nameKey="ad"
@@ -211,7 +216,7 @@ function sample_bars(count: number, value: (i: number) => number, palette: Chart
   const data = Array.from({ length: count }, (_, i) => ({ i, v: value(i) }));
   return (
     <Fill>
-      <BarChart data={data}>
+      <BarChart {...no_tab_stop} data={data}>
         <Bar dataKey="v" fill={palette.grid} radius={radius} isAnimationActive={false} />
       </BarChart>
     </Fill>
@@ -226,7 +231,7 @@ export function TopProductsChart({ period, theme }: { period: ReportPeriod; them
   const data = period.urunler.slice(0, 8).map((entry: NameCount) => ({ ad: short_name(entry.ad), adet: entry.adet }));
   return (
     <Fill>
-      <BarChart data={data} layout="vertical" margin={{ left: 30, right: 30, top: 10, bottom: 0 }}>
+      <BarChart {...no_tab_stop} data={data} layout="vertical" margin={{ left: 30, right: 30, top: 10, bottom: 0 }}>
         <CartesianGrid strokeDasharray="3 3" stroke={palette.grid} horizontal={false} />
         <XAxis type="number" {...axis(palette)} />
         <YAxis
@@ -257,7 +262,7 @@ export function VariantChart({ period, theme }: { period: ReportPeriod; theme: T
   const fills = period.varyantlar.map(({ ad }) => ({ ad, colours: variant_colours(ad) }));
   return (
     <Fill>
-      <BarChart data={period.varyantlar} margin={{ left: 10, right: 20, top: 10, bottom: 0 }}>
+      <BarChart {...no_tab_stop} data={period.varyantlar} margin={{ left: 10, right: 20, top: 10, bottom: 0 }}>
         <defs>
           {fills
             .filter(({ colours }) => colours.length > 1)

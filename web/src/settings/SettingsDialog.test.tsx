@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { AppRoot } from "../app/AppRoot";
 import { remove_fake_ipc } from "../native/fake_ipc";
+import { keeps_focus } from "../shared/focus_check";
 import { install_fake_updater } from "../update/fake_updater";
 
 const open_settings = () => fireEvent.click(screen.getByRole("button", { name: "Ayarlar" }));
@@ -114,25 +115,30 @@ describe("SettingsDialog", () => {
     expect(button("Güncellemeleri denetle").disabled).toBe(false);
   });
 
-  // A browser drops the focus to the page's body when the focused control becomes disabled.
+  // Enter on a focused button is its click. The check is busy for 700 ms; the chosen theme's option
+  // stays unusable, being the active one.
   test.each([
-    ["Güncellemeleri denetle", "Denetleniyor...", "Güncellemeleri denetle"],
-    ["Koyu", "Koyu", null],
-  ])("pressing %s disables it: the focus stays in the dialog and goes back once the control is usable", async (name, busy, usable) => {
+    ["Güncellemeleri denetle", "Denetleniyor...", "Güncellemeleri denetle", false],
+    ["Koyu", "Koyu", "Koyu", true],
+  ])("pressing %s from the keyboard leaves the focus on it, announced as disabled while it cannot be used", async (name, busy, after, still_disabled) => {
     vi.useFakeTimers();
     install_fake_updater({ offer: null });
     render(<AppRoot />);
     await flush();
     open_settings();
-    button(name).focus();
-    fireEvent.click(button(name));
+    const pressed = button(name);
+    pressed.focus();
+    fireEvent.click(pressed);
     await flush();
-    expect(button(busy).disabled).toBe(true);
-    expect(document.activeElement).toBe(dialog());
+    expect(pressed.textContent).toBe(busy);
+    expect(keeps_focus(pressed)).toBe(true);
+    expect(pressed.getAttribute("aria-disabled")).toBe("true");
     await act(async () => {
       await vi.advanceTimersByTimeAsync(700);
     });
-    expect(document.activeElement).toBe(usable === null ? dialog() : button(usable));
+    expect(pressed.textContent).toBe(after);
+    expect(keeps_focus(pressed)).toBe(true);
+    expect(pressed.hasAttribute("aria-disabled")).toBe(still_disabled);
   });
 
   test("a manual check installs an offered update even with automatic updating off", async () => {

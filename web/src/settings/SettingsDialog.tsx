@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Info, Settings, X } from "lucide-react";
 import type { Theme } from "../app/app_settings";
+import { ActionButton } from "../shared/ActionButton";
 import { use_focus_trap } from "../shared/focus_trap";
 import { run_update, type UpdateStatus } from "../update/update";
 import { ThemeToggle } from "./ThemeToggle";
@@ -103,14 +104,13 @@ export function SettingsDialog({
               </section>
               <section aria-label="Güncellemeler" className="flex flex-col gap-2">
                 <h4 className="text-sm font-semibold text-neutral-500">Güncellemeler</h4>
-                <button
-                  type="button"
+                <ActionButton
                   disabled={checking}
                   onClick={() => void check()}
                   className="mono-primary-button w-full rounded-xl px-4 py-2 text-sm font-semibold"
                 >
                   {checking ? "Denetleniyor..." : "Güncellemeleri denetle"}
-                </button>
+                </ActionButton>
                 {status && (
                   <p data-update-status="" className="text-sm text-neutral-600">
                     {status_line(status)}

@@ -1,6 +1,7 @@
 // The two theme options with a pill under the active one.
 import { Moon, Sun } from "lucide-react";
 import type { Theme } from "../app/app_settings";
+import { ActionButton } from "../shared/ActionButton";
 import { use_sliding_indicator } from "../shared/sliding_indicator";
 
 const options = [
@@ -29,10 +30,9 @@ export function ThemeToggle({ theme, on_change }: { theme: Theme; on_change: (th
       {options.map(({ key, text, Icon }) => {
         const active = key === theme;
         return (
-          <button
+          <ActionButton
             key={key}
             ref={button_ref(key)}
-            type="button"
             aria-pressed={active}
             disabled={active}
             onClick={() => on_change(key)}
@@ -42,7 +42,7 @@ export function ThemeToggle({ theme, on_change }: { theme: Theme; on_change: (th
           >
             <Icon aria-hidden className="size-4" />
             {text}
-          </button>
+          </ActionButton>
         );
       })}
     </div>

@@ -1,8 +1,6 @@
 // Keeps the keyboard inside an open dialog: focus moves into it when it opens, Tab and Shift+Tab go
 // round its controls, Escape asks it to close, and when it closes focus goes back to the control
-// that had it before (the button that opened it). A control that becomes disabled while it has the
-// focus (a button busy with its work) leaves the focus on the dialog and gets it back once it is
-// usable again, unless the user has moved on meanwhile.
+// that had it before (the button that opened it).
 import { useEffect, useRef, useState, type RefObject } from "react";
 
 const focusable =
@@ -48,35 +46,7 @@ export function use_focus_trap(dialog: RefObject<HTMLElement | null>, on_escape:
     };
     document.addEventListener("keydown", on_key);
 
-    // The browser would drop the focus of a control that becomes disabled to the page's body.
-    let focused: Element | null = root.contains(document.activeElement) ? document.activeElement : null;
-    let parked: Element | null = null;
-    const on_focus_in = (event: FocusEvent) => {
-      focused = event.target as Element;
-      if (focused !== root) parked = null;
-    };
-    const on_disabled = (changes: MutationRecord[]) => {
-      for (const { target } of changes) {
-        if (!(target instanceof HTMLElement)) continue;
-        const active = document.activeElement;
-        if (target.matches(":disabled")) {
-          if (target === focused && (active === target || !root.contains(active))) {
-            parked = target;
-            root.focus();
-          }
-        } else if (target === parked && active === root) {
-          parked = null;
-          target.focus();
-        }
-      }
-    };
-    root.addEventListener("focusin", on_focus_in);
-    const watcher = new MutationObserver(on_disabled);
-    watcher.observe(root, { subtree: true, attributes: true, attributeFilter: ["disabled"] });
-
     return () => {
-      watcher.disconnect();
-      root.removeEventListener("focusin", on_focus_in);
       document.removeEventListener("keydown", on_key);
       open_dialogs.splice(open_dialogs.indexOf(token), 1);
       if (opener instanceof HTMLElement && opener.isConnected) opener.focus();

@@ -2,6 +2,7 @@
 // dragged over it, an overlay.
 import { forwardRef } from "react";
 import { FileSpreadsheet, Plus, Trash2 } from "lucide-react";
+import { ActionButton } from "../shared/ActionButton";
 import { path_file_name } from "../shared/paths";
 
 interface FileDropZoneProps {
@@ -31,15 +32,14 @@ export const FileDropZone = forwardRef<HTMLDivElement, FileDropZoneProps>(functi
           <Plus aria-hidden className="size-4" />
           Dosya Seç
         </button>
-        <button
-          type="button"
+        <ActionButton
           onClick={on_clear}
           disabled={clear_disabled}
           className="mono-secondary-button flex items-center gap-2 rounded-xl px-4 py-2.5 text-sm font-medium disabled:opacity-50"
         >
           <Trash2 aria-hidden className="size-4" />
           Temizle
-        </button>
+        </ActionButton>
       </div>
       <div className="mono-surface mt-3 max-h-64 overflow-y-auto rounded-xl border border-neutral-200 p-2">
         {files.length === 0 ? (

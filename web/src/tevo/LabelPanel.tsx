@@ -10,6 +10,7 @@ import {
   tevo_barkod_olustur_cmd,
   tevo_barkod_test_cmd,
 } from "../native";
+import { ActionButton } from "../shared/ActionButton";
 import { describe_error } from "../shared/describe_error";
 import { use_drop_zone } from "../shared/drop_zone";
 import { is_excel_path } from "../shared/paths";
@@ -158,32 +159,29 @@ export function LabelPanel({ shared }: { shared: SharedState }) {
       )}
 
       <div className="mono-panel space-y-2.5 p-5">
-        <button
-          type="button"
+        <ActionButton
           onClick={() => first !== undefined && void make_labels(first)}
           disabled={first === undefined || busy}
           className="mono-primary-button flex w-full items-center justify-center gap-2 rounded-xl px-4 py-3 font-semibold"
         >
           <Tags aria-hidden className="size-4" />
           Etiketleri Oluştur
-        </button>
-        <button
-          type="button"
+        </ActionButton>
+        <ActionButton
           onClick={() => first !== undefined && void test_print(first)}
           disabled={first === undefined || printer === "" || busy}
           className="flex w-full items-center justify-center gap-2 rounded-xl border border-red-500 bg-transparent px-4 py-3 font-semibold text-red-600 hover:bg-red-50 dark:text-red-400 dark:hover:bg-red-950/40 disabled:cursor-not-allowed disabled:opacity-50"
         >
           Test Baskı (1 etiket)
-        </button>
-        <button
-          type="button"
+        </ActionButton>
+        <ActionButton
           onClick={() => void print_labels()}
           disabled={folder === "" || printer === "" || busy}
           className="flex w-full items-center justify-center gap-2 rounded-xl bg-neutral-900 px-4 py-3 font-semibold text-white hover:bg-black disabled:cursor-not-allowed disabled:opacity-50"
         >
           <Printer aria-hidden className="size-4" />
           Barkod Yazdır
-        </button>
+        </ActionButton>
       </div>
     </div>
   );

@@ -1,5 +1,6 @@
 // The printer choice of the label half: a button that opens a list of the installed printers.
 import { useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { ChevronDown, LoaderCircle } from "lucide-react";
 import { yazici_listele_cmd, type PrinterInfo } from "../native";
 import { button_behaviour } from "../shared/button_behaviour";
@@ -70,8 +71,11 @@ function PrinterLine({ printer, refreshing }: { printer: PrinterInfo; refreshing
 
 export function PrinterPicker({ printers: { printers, loading, chosen, refreshing, choose } }: { printers: PrintersState }) {
   const [open, set_open] = useState(false);
+  // The row that holds the list's one Tab stop, where the arrow keys start.
+  const [active, set_active] = useState(0);
   const picker = useRef<HTMLDivElement>(null);
   const toggle = useRef<HTMLButtonElement>(null);
+  const rows = useRef<(HTMLLIElement | null)[]>([]);
 
   useEffect(() => {
     if (!open) return undefined;
@@ -82,10 +86,55 @@ export function PrinterPicker({ printers: { printers, loading, chosen, refreshin
     return () => document.removeEventListener("mousedown", close_outside);
   }, [open]);
 
+  // The list takes the focus on its active row when it opens, so that the arrow keys work at once.
+  useEffect(() => {
+    if (open) rows.current[active]?.focus();
+  }, [open]);
+
   const current = printers.find((printer) => printer.ad === chosen);
 
+  const open_or_close = () => {
+    if (!open) set_active(Math.max(0, printers.findIndex((printer) => printer.ad === chosen)));
+    set_open(!open);
+  };
+
+  // The rows go away with the list; their focus would fall to the page's body.
+  const close_to_toggle = () => {
+    toggle.current?.focus();
+    set_open(false);
+  };
+
+  const move_to = (index: number) => {
+    const row = Math.min(Math.max(index, 0), printers.length - 1);
+    set_active(row);
+    rows.current[row]?.focus();
+  };
+
+  const list_keys: Record<string, () => void> = {
+    ArrowDown: () => move_to(active + 1),
+    ArrowUp: () => move_to(active - 1),
+    Home: () => move_to(0),
+    End: () => move_to(printers.length - 1),
+  };
+
   return (
-    <div ref={picker} className="relative">
+    <div
+      ref={picker}
+      className="relative"
+      onKeyDown={(event) => {
+        if (!open) return;
+        if (event.key === "Escape") {
+          event.preventDefault();
+          close_to_toggle();
+        } else if (event.key === "Tab") {
+          // Leaving by Tab closes the list, which would cover what follows; the key then moves on
+          // from the picker button (Shift+Tab from a row stops on it), with the rows already gone.
+          const from_list = event.target !== toggle.current;
+          flushSync(close_to_toggle);
+          if (from_list && event.shiftKey) event.preventDefault();
+        }
+      }}
+    >
       <span id="tevo-printer-label" className="mb-1.5 block text-sm font-medium text-neutral-700">
         Yazıcı
       </span>
@@ -95,7 +144,7 @@ export function PrinterPicker({ printers: { printers, loading, chosen, refreshin
         aria-labelledby="tevo-printer-label tevo-printer-value"
         aria-haspopup="listbox"
         aria-expanded={open}
-        onClick={() => set_open((was) => !was)}
+        onClick={open_or_close}
         className="mono-secondary-button flex w-full items-center gap-2.5 rounded-xl px-3 py-2.5 text-sm"
       >
         <span id="tevo-printer-value" className="flex min-w-0 flex-1 items-center gap-2.5">
@@ -116,19 +165,28 @@ export function PrinterPicker({ printers: { printers, loading, chosen, refreshin
         <ul
           role="listbox"
           aria-label="Yazıcılar"
+          onKeyDown={(event) => {
+            const key = list_keys[event.key];
+            if (key === undefined) return;
+            event.preventDefault();
+            key();
+          }}
           className="mono-panel absolute z-20 mt-1 max-h-[14rem] w-full overflow-y-auto p-1"
         >
           {printers.map((printer, index) => (
             <li
               key={`${index}:${printer.ad}`}
+              ref={(row) => {
+                rows.current[index] = row;
+              }}
               role="option"
               aria-selected={printer.ad === chosen}
               {...button_behaviour(() => {
-                // The row goes away with the list; its focus would fall to the page's body.
-                toggle.current?.focus();
-                set_open(false);
+                close_to_toggle();
                 void choose(printer.ad);
               })}
+              tabIndex={index === active ? 0 : -1}
+              onFocus={() => set_active(index)}
               className={`flex cursor-pointer items-center gap-2.5 rounded-lg px-3 py-2 text-sm hover:bg-neutral-50 ${
                 printer.ad === chosen ? "bg-neutral-100 font-semibold" : ""
               }`}

@@ -9,6 +9,7 @@ import {
   tevo_sevk_olustur,
   type ShipmentResult,
 } from "../native";
+import { ActionButton } from "../shared/ActionButton";
 import { ErrorBox } from "../shared/ErrorBox";
 import { describe_error } from "../shared/describe_error";
 import { use_drop_zone } from "../shared/drop_zone";
@@ -31,6 +32,7 @@ export function ShipmentPanel({ shared }: { shared: SharedState }) {
   const [output_folder, set_output_folder] = useState(() => read_stored(storage_keys.shipment_output_folder));
   const [info, set_info] = useState("");
   const zone = useRef<HTMLDivElement>(null);
+  const folder_button = useRef<HTMLButtonElement>(null);
 
   const drag_over = use_drop_zone(zone, (paths) => {
     const dropped = paths.filter(is_excel_path);
@@ -159,6 +161,7 @@ export function ShipmentPanel({ shared }: { shared: SharedState }) {
         />
         <div className="mt-4 flex items-stretch gap-2">
           <button
+            ref={folder_button}
             type="button"
             onClick={() => void choose_folder()}
             className="mono-secondary-button flex shrink-0 items-center gap-2 rounded-xl border-dashed px-4 py-2.5 text-sm font-medium"
@@ -180,7 +183,11 @@ export function ShipmentPanel({ shared }: { shared: SharedState }) {
                   type="button"
                   aria-label="Seçili klasörü kaldır"
                   title="Kaldır"
-                  onClick={() => store_folder("")}
+                  onClick={() => {
+                    // The button goes away with the folder: the focus goes to the row's own button.
+                    folder_button.current?.focus();
+                    store_folder("");
+                  }}
                   className="shrink-0 rounded-lg p-1 text-neutral-500 hover:bg-neutral-100 hover:text-neutral-900"
                 >
                   <X aria-hidden className="size-4" />
@@ -192,8 +199,7 @@ export function ShipmentPanel({ shared }: { shared: SharedState }) {
       </div>
 
       <div className="mono-panel p-5">
-        <button
-          type="button"
+        <ActionButton
           onClick={() => void merge()}
           disabled={files.length === 0 || busy}
           className="mono-primary-button flex w-full items-center justify-center gap-2 rounded-xl px-4 py-3 font-semibold"
@@ -206,7 +212,7 @@ export function ShipmentPanel({ shared }: { shared: SharedState }) {
           ) : (
             "TEVO Sevk Çıktısı Oluştur"
           )}
-        </button>
+        </ActionButton>
       </div>
 
       {info !== "" && result === null && (

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { default_answer, install_fake_ipc, remove_fake_ipc, type IpcMessage } from "../native/fake_ipc";
 import type { PrinterInfo, ShipmentResult } from "../native";
+import { keeps_focus } from "../shared/focus_check";
 import { TevoOrdersPage } from "./TevoOrdersPage";
 
 // Each command answers through its own handler; a thrown text is the command's failure message.
@@ -339,6 +340,70 @@ describe("label half", () => {
   });
 });
 
+// Enter on a focused button is its click.
+describe("keyboard focus", () => {
+  const answers: Handlers = {
+    tevo_sevk_olustur: () => merged,
+    tevo_barkod_olustur_cmd: () => "3 satır işlendi",
+    tevo_barkod_test_cmd: () => "1 satır işlendi",
+    barkod_yazdir_cmd: () => "6 etiket yazdırıldı",
+  };
+
+  test.each([
+    ["TEVO Sevk Çıktısı Oluştur", "tevo_sevk_olustur"],
+    ["Etiketleri Oluştur", "tevo_barkod_olustur_cmd"],
+    ["Test Baskı (1 etiket)", "tevo_barkod_test_cmd"],
+    ["Barkod Yazdır", "barkod_yazdir_cmd"],
+  ])("%s keeps the focus while it works and ignores presses until it is done", async (name, cmd) => {
+    const held: Array<() => void> = [];
+    let holding = false;
+    const ipc = start({
+      ...answers,
+      [cmd]: (args) => (holding ? new Promise((resolve) => held.push(() => resolve(answers[cmd]!(args)))) : answers[cmd]!(args)),
+    });
+    await waitFor(() => expect(picker().textContent).toContain("Zebra ZD420"));
+    await choose_left("C:\\Sip\\TedarikciSiparisi_1.xlsx");
+    await choose_right("C:\\Sevk\\tevo_1.xlsx");
+    await click(button("Etiketleri Oluştur")); // so that "Barkod Yazdır" has labels to print
+    const target = button(name);
+    const calls_before = ipc.of(cmd).length;
+    holding = true;
+    target.focus();
+
+    await click(target);
+    expect(keeps_focus(target)).toBe(true);
+    expect(target.getAttribute("aria-disabled")).toBe("true");
+    await click(target);
+    expect(ipc.of(cmd)).toHaveLength(calls_before + 1);
+    await act(async () => held.shift()!());
+    expect(keeps_focus(target)).toBe(true);
+    expect(target.hasAttribute("aria-disabled")).toBe(false);
+  });
+
+  test("the left Temizle keeps the focus after emptying its list; once the focus moves on it leaves the Tab order", async () => {
+    start();
+    await choose_left("C:\\Sip\\TedarikciSiparisi_1.xlsx");
+    const clear = buttons("Temizle")[0]!;
+    clear.focus();
+    await click(clear);
+    expect(screen.getAllByText("Henüz dosya seçilmedi.")).toHaveLength(2);
+    expect(keeps_focus(clear)).toBe(true);
+    expect(clear.getAttribute("aria-disabled")).toBe("true");
+    act(() => button("Çıktı Konumu").focus());
+    expect(clear.disabled).toBe(true);
+  });
+
+  test("removing the output folder hands the focus to the Çıktı Konumu button", async () => {
+    localStorage.setItem("varduna.tevoSevk.cikanKlasor", "D:\\Sevk");
+    start();
+    const remove = button("Seçili klasörü kaldır");
+    remove.focus();
+    await click(remove);
+    expect(screen.queryByRole("button", { name: "Seçili klasörü kaldır" })).toBeNull();
+    expect(document.activeElement).toBe(button("Çıktı Konumu"));
+  });
+});
+
 describe("printer picker", () => {
   test("chooses the first printer, shows each state and lists again on a choice", async () => {
     let answer_later: (list: PrinterInfo[]) => void = () => undefined;
@@ -384,6 +449,47 @@ describe("printer picker", () => {
     expect(ipc.of("yazici_listele_cmd")).toHaveLength(2);
     expect(picker().textContent).toBe("Ofis LazerÇevrimdışı");
     expect(document.activeElement).toBe(picker());
+  });
+
+  test("from the keyboard: the list opens on the chosen printer, Up, Down, Home and End move, Escape closes it back on the picker", async () => {
+    const three = [...printers, { ad: "Depo Etiket", surucu: "ZDesigner", durum: "Normal" }];
+    start({ yazici_listele_cmd: () => three });
+    await waitFor(() => expect(picker().textContent).toBe("Zebra ZD420Çevrimiçi"));
+    await click(picker());
+    await click(screen.getAllByRole("option")[1]!);
+    expect(picker().textContent).toBe("Ofis LazerÇevrimdışı");
+
+    picker().focus();
+    await click(picker());
+    const rows = screen.getAllByRole("option");
+    const focused_row = () => rows.indexOf(document.activeElement as HTMLElement);
+    expect(focused_row()).toBe(1);
+    for (const [key, row] of [["ArrowDown", 2], ["ArrowDown", 2], ["ArrowUp", 1], ["Home", 0], ["ArrowUp", 0], ["End", 2]] as const) {
+      expect(fireEvent.keyDown(document.activeElement!, { key }), key).toBe(false); // the page does not scroll
+      expect(focused_row(), key).toBe(row);
+    }
+    // One Tab stop in the list: the row moved to last.
+    expect(rows.map((row) => row.tabIndex)).toEqual([-1, -1, 0]);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(document.activeElement).toBe(picker());
+    expect(picker().textContent).toBe("Ofis LazerÇevrimdışı");
+  });
+
+  // jsdom has no Tab movement of its own: the key's default action is the browser's move.
+  test.each([
+    ["Tab", false],
+    ["Shift+Tab", true],
+  ])("%s from the list closes it; the key moves on from the picker button", async (_key, shiftKey) => {
+    start({ yazici_listele_cmd: () => printers });
+    await waitFor(() => expect(picker().textContent).toBe("Zebra ZD420Çevrimiçi"));
+    picker().focus();
+    await click(picker());
+    expect(document.activeElement).toBe(screen.getAllByRole("option")[0]);
+    const moves_on = fireEvent.keyDown(document.activeElement!, { key: "Tab", shiftKey });
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(document.activeElement).toBe(picker());
+    expect(moves_on).toBe(!shiftKey); // Tab goes on past the picker; Shift+Tab stops on it
   });
 
   test.each([

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { default_answer, install_fake_ipc, remove_fake_ipc, type IpcMessage } from "../native/fake_ipc";
 import type { SlipResult } from "../native";
+import { keeps_focus } from "../shared/focus_check";
 import { storage_keys } from "../shared/storage";
 import { ProductionSlipPage, default_history_folder, default_product_workbook } from "./ProductionSlipPage";
 
@@ -190,7 +191,12 @@ describe("choosing inputs", () => {
     expect(button("Excel Oluştur").hasAttribute("disabled")).toBe(false);
     const removes = screen.getAllByRole("button", { name: "Seçili dosyayı kaldır" });
     expect(removes).toHaveLength(3);
-    for (const remove of removes) fireEvent.click(remove);
+    // Each remove button goes away with its path; the focus goes to the row's own button.
+    for (const [index, row_button] of ["Dosya Seç", "Konum Seç", "Geçmiş Klasör"].entries()) {
+      removes[index]!.focus();
+      fireEvent.click(removes[index]!);
+      expect(document.activeElement).toBe(button(row_button));
+    }
     expect(screen.queryAllByRole("button", { name: "Seçili dosyayı kaldır" })).toHaveLength(0);
     expect(localStorage.getItem(storage_keys.product_workbook)).toBeNull();
     expect(localStorage.getItem(storage_keys.slip_history_folder)).toBeNull();
@@ -247,6 +253,24 @@ describe("producing the slip", () => {
     await act(async () => answer(reply()));
     await waitFor(() => expect(button("Excel Oluştur").hasAttribute("disabled")).toBe(false));
     expect(screen.getByText("Tüm ürün kodları başarıyla eşleştirildi.")).not.toBeNull();
+  });
+
+  test("from the keyboard the main button keeps the focus while busy and ignores presses until the reply", async () => {
+    let answer: (value: SlipResult) => void = () => undefined;
+    const { ipc } = start({ uretim_fisi_olustur: () => new Promise((done) => (answer = done)) });
+    await screen.findByText("urun_bilgileri.xlsx");
+    await choose_kargo(ipc);
+    const main = button("Excel Oluştur");
+    main.focus();
+    fireEvent.click(main); // Enter on a focused button is its click
+    await waitFor(() => expect(main.textContent).toBe("Oluşturuluyor"));
+    expect(keeps_focus(main)).toBe(true);
+    expect(main.getAttribute("aria-disabled")).toBe("true");
+    fireEvent.click(main);
+    expect(ipc.of("uretim_fisi_olustur")).toHaveLength(1);
+    await act(async () => answer(reply()));
+    await waitFor(() => expect(main.textContent).toBe("Excel Oluştur"));
+    expect(keeps_focus(main)).toBe(true);
   });
 
   test("nothing new: only the amber card; history, clipboard and opening untouched", async () => {

@@ -1,6 +1,6 @@
 // "Üretim Çıktısı": the day's kargo list, the product workbook and the history folder in, the
 // production slip workbook out (on the clipboard and opened), plus the slips made on this computer.
-import { useEffect, useRef, useState, type ReactNode, type Ref } from "react";
+import { useEffect, useRef, useState, type ReactNode, type Ref, type RefObject } from "react";
 import { FileSpreadsheet, FolderOpen, LoaderCircle, Plus } from "lucide-react";
 import {
   dosya_var_mi,
@@ -12,6 +12,7 @@ import {
   type OpenDialogOptions,
   type SlipResult,
 } from "../native";
+import { ActionButton } from "../shared/ActionButton";
 import { describe_error_with_cause } from "../shared/describe_error";
 import { use_drop_zone } from "../shared/drop_zone";
 import { ErrorBox } from "../shared/ErrorBox";
@@ -64,12 +65,14 @@ function InputRow({
   zone_ref,
   highlighted = false,
   button,
+  button_ref,
   on_choose,
   children,
 }: {
   zone_ref?: Ref<HTMLDivElement>;
   highlighted?: boolean;
   button: ReactNode;
+  button_ref: RefObject<HTMLButtonElement | null>;
   on_choose: () => void;
   children: ReactNode;
 }) {
@@ -82,6 +85,7 @@ function InputRow({
       }`}
     >
       <button
+        ref={button_ref}
         type="button"
         onClick={on_choose}
         className="flex w-full shrink-0 items-center justify-center gap-2 rounded-xl border-2 border-dashed border-neutral-300 px-3 py-3 text-sm font-medium hover:border-neutral-900 sm:w-40"
@@ -115,6 +119,11 @@ export function ProductionSlipPage() {
   // Set once the user chooses or removes the product workbook: the start-up check then keeps out.
   const product_touched = useRef(false);
   const kargo_zone = useRef<HTMLDivElement | null>(null);
+  const choose_buttons = {
+    kargo: useRef<HTMLButtonElement | null>(null),
+    product: useRef<HTMLButtonElement | null>(null),
+    history_folder: useRef<HTMLButtonElement | null>(null),
+  };
 
   useEffect(() => {
     alive.current = true;
@@ -308,6 +317,7 @@ export function ProductionSlipPage() {
         <InputRow
           zone_ref={kargo_zone}
           highlighted={drag_over}
+          button_ref={choose_buttons.kargo}
           on_choose={() => void choose_kargo()}
           button={
             <>
@@ -320,9 +330,11 @@ export function ProductionSlipPage() {
             path={kargo}
             empty_text="Alıcı, Ürün Adı ve İlçe başlıklarını içeren Excel dosyası beklenir."
             on_remove={remove_kargo}
+            focus_after_remove={choose_buttons.kargo}
           />
         </InputRow>
         <InputRow
+          button_ref={choose_buttons.product}
           on_choose={() => void choose_product()}
           button={
             <>
@@ -335,9 +347,11 @@ export function ProductionSlipPage() {
             path={product}
             empty_text="urun_bilgileri.xlsx konumu saklanır ve her üretim çıktısında kullanılır."
             on_remove={remove_product}
+            focus_after_remove={choose_buttons.product}
           />
         </InputRow>
         <InputRow
+          button_ref={choose_buttons.history_folder}
           on_choose={() => void choose_history_folder()}
           button={
             <>
@@ -350,10 +364,10 @@ export function ProductionSlipPage() {
             path={history_folder}
             empty_text={`Yedek kopyanın kaydedileceği klasör. Boş bırakılırsa varsayılan konum kullanılır (${default_history_folder}).`}
             on_remove={remove_history_folder}
+            focus_after_remove={choose_buttons.history_folder}
           />
         </InputRow>
-        <button
-          type="button"
+        <ActionButton
           disabled={!can_produce}
           onClick={() => void produce()}
           className="mono-primary-button mt-1 flex items-center justify-center gap-2 rounded-xl px-4 py-3 font-semibold"
@@ -369,7 +383,7 @@ export function ProductionSlipPage() {
               Excel Oluştur
             </>
           )}
-        </button>
+        </ActionButton>
       </section>
 
       <ErrorBox text={error_text} icon />
