@@ -16,5 +16,8 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/test_setup.ts"],
     restoreMocks: true,
+    // A component test waits for what it renders; on a busy machine its first render (module loading
+    // and jsdom start-up included) can take far longer than vitest's 5 s default.
+    testTimeout: 60_000,
   },
 });
