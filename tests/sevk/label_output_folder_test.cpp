@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "sevk/label_document_generator.hpp"
@@ -50,9 +51,10 @@ void write(const fs::path& file, std::uintmax_t bytes) {
     std::ofstream(file, std::ios::binary) << std::string(bytes, 'x');
 }
 
-ino_t inode_of(const fs::path& folder) {
+// What tells one folder from a folder made anew in its place: its inode and its access rights.
+std::pair<ino_t, mode_t> identity_of(const fs::path& folder) {
     struct stat status {};
-    return ::stat(folder.c_str(), &status) == 0 ? status.st_ino : 0;
+    return ::stat(folder.c_str(), &status) == 0 ? std::pair(status.st_ino, status.st_mode) : std::pair<ino_t, mode_t>();
 }
 
 const std::string refused = "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\n";
@@ -89,9 +91,11 @@ TEST(LabelOutputFolder, IsEmptiedInPlaceAndALinkToItIsKept) {
                 fs::create_directory_symlink(temp.path() / "ara", out);
                 break;
         }
+        // Rights of the office's own choosing, which a folder made anew would not have.
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
         const auto link_text = c.kind == Kind::plain ? fs::path() : fs::read_symlink(out);
         const auto beside = names_in(temp.path());
-        const ino_t identity = inode_of(folder);
+        const auto identity = identity_of(folder);
 
         const auto result = write_barcode_labels(workbook, out, false);
         ASSERT_TRUE(result.has_value()) << c.label << ": " << result.error();
@@ -100,7 +104,7 @@ TEST(LabelOutputFolder, IsEmptiedInPlaceAndALinkToItIsKept) {
             ASSERT_TRUE(fs::is_symlink(out)) << c.label << ": the link was replaced";
             EXPECT_EQ(fs::read_symlink(out), link_text) << c.label;
         }
-        EXPECT_EQ(inode_of(folder), identity) << c.label << ": the folder was made anew";
+        EXPECT_EQ(identity_of(folder), identity) << c.label << ": the folder was made anew";
         EXPECT_EQ(names_in(folder), new_labels) << c.label;
         EXPECT_EQ(names_in(temp.path()), beside) << c.label << ": something landed beside the folder";
         EXPECT_EQ(names_in(temp.path() / "baska"), std::set<std::string>{"sakla.docx"}) << c.label;
