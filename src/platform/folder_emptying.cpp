@@ -162,7 +162,8 @@ std::expected<void, std::string> empty_folder(std::string_view folder) {
     const auto message = [](int error) { return std::unexpected(std::generic_category().message(error)); };
     auto root = open_root(folder);
     if (!root) return message(root.error());
-    if (const auto removed = remove_entries(root->folder.get(), root->device); !removed) return message(removed.error());
+    if (const auto removed = remove_entries(root->folder.get(), root->device); !removed)
+        return message(removed.error());
     return {};
 }
 

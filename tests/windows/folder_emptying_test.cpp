@@ -74,7 +74,8 @@ TEST(WindowsFolderEmptying, FreedBytesCountEachFileOnceWhenAllItsNamesGo) {
     write(folder / "dolu.docx", 1 << 20);
     write(folder / "eski" / "kucuk.docx", 10);
     write(folder / "iki_ad.docx", 1 << 20);
-    ASSERT_TRUE(::CreateHardLinkW((folder / "eski" / "iki_ad.docx").c_str(), (folder / "iki_ad.docx").c_str(), nullptr));
+    ASSERT_TRUE(
+        ::CreateHardLinkW((folder / "eski" / "iki_ad.docx").c_str(), (folder / "iki_ad.docx").c_str(), nullptr));
     write(folder / "disarida_da.docx", 1 << 20);
     ASSERT_TRUE(::CreateHardLinkW((temp.path() / "disarida_da.docx").c_str(), (folder / "disarida_da.docx").c_str(),
                                   nullptr));
