@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/folder_emptying.hpp"
 #include "platform/numbers.hpp"
 #include "platform/paths.hpp"
 #include "platform/text.hpp"
@@ -271,28 +272,6 @@ std::expected<void, std::string> write_labels_json(const Run& run, std::string_v
     return {};
 }
 
-// What emptying `folder` gives back to its disk: the bytes of the files that go with it. A link frees
-// nothing of what it leads to (an output folder that is itself a link loses only the link), and a
-// file that has another name elsewhere stays. Counts what it could read when a part cannot be read.
-std::uintmax_t freed_by_emptying(std::string_view folder) {
-    if (platform::holds_nul(folder)) return 0;
-    std::error_code error;
-    const auto root = native_path(folder);
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, error))) return 0;
-    std::uintmax_t freed = 0;
-    for (std::filesystem::recursive_directory_iterator file(root, error), end; !error && file != end;
-         file.increment(error)) {
-        const auto kind = file->symlink_status(error);
-        if (error) break;
-        if (!std::filesystem::is_regular_file(kind)) continue;
-        const std::uintmax_t names = file->hard_link_count(error);
-        const std::uintmax_t bytes = file->file_size(error);
-        if (error) break;
-        if (names == 1) freed += bytes;
-    }
-    return freed;
-}
-
 }  // namespace
 
 std::vector<std::string> row_display_texts(const platform::Row& cells) {
@@ -359,6 +338,9 @@ std::optional<std::uintmax_t> free_space_for(std::string_view folder) {
     // A folder not made yet lands on the file system of its nearest existing parent.
     while (!std::filesystem::exists(existing, error) && existing.has_relative_path()) existing = existing.parent_path();
     if (existing.empty()) existing = ".";
+    // Asked as "folder/": the Windows build's library measures the parent's disk for a path without a
+    // trailing separator, another disk where the folder is a junction or has a volume mounted on it.
+    if (std::filesystem::is_directory(existing, error)) existing /= "";
     const auto space = std::filesystem::space(existing, error);
     if (error) return std::nullopt;
     return space.available;
@@ -388,7 +370,7 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
         auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
         if (available && run.bytes_needed > *available) {
             // The last run's labels go before the new ones are written.
-            const std::uintmax_t freed = freed_by_emptying(cikanKlasor);
+            const std::uintmax_t freed = platform::bytes_freed_by_emptying(cikanKlasor);
             constexpr auto most = std::numeric_limits<std::uintmax_t>::max();
             *available = freed > most - *available ? most : *available + freed;
         }
@@ -402,7 +384,8 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     }
 
     // The folder holds only the last run's labels; emptying it must never take the workbook with it,
-    // nor a file that merely stands under the folder's name.
+    // nor a file that merely stands under the folder's name. The folder itself stays: a link or
+    // junction the office set up in its place keeps leading where it did.
     if (platform::path_exists(cikanKlasor)) {
         if (lies_within(sevkDosya, cikanKlasor))
             return std::unexpected(
@@ -410,8 +393,8 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
         if (!platform::is_folder(cikanKlasor))
             return std::unexpected("Çıktı klasörü temizlenemedi: " +
                                    std::make_error_code(std::errc::not_a_directory).message());
-        if (auto removed = platform::remove_folder_tree(cikanKlasor); !removed)
-            return std::unexpected("Çıktı klasörü temizlenemedi: " + removed.error());
+        if (auto emptied = platform::empty_folder(cikanKlasor); !emptied)
+            return std::unexpected("Çıktı klasörü temizlenemedi: " + emptied.error());
     }
     if (auto created = platform::create_folders(cikanKlasor); !created)
         return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());

@@ -34,16 +34,17 @@ std::string label_cell_text(const platform::Cell* cell);
 // A count from 1 to 4,294,967,295; "," counts as a decimal point, halves round away from zero.
 std::uint32_t parse_label_count(std::string_view text);
 
-// Bytes that new files may take on the file system of `folder` (of its nearest existing parent when
-// it is not there yet); none when the system cannot tell.
+// Bytes that new files may take on the file system of `folder`, a link followed (of its nearest
+// existing parent when it is not there yet); none when the system cannot tell.
 std::optional<std::uintmax_t> free_space_for(std::string_view folder);
 using FreeSpaceQuery = std::function<std::optional<std::uintmax_t>(std::string_view folder)>;
 
 // Works out what the run will write and refuses, touching nothing, a row that asks for more than
 // `max_labels_per_row` labels or a run that would not fit in `free_space` of the output folder
 // together with what emptying the folder frees.
-// Then empties and recreates `cikanKlasor`, writes the documents and labels.json there, and returns
-// the summary text; the message text of the first failure otherwise.
+// Then empties `cikanKlasor` (the folder a link there leads to, keeping the link) or creates it,
+// writes the documents and labels.json there, and returns the summary text; the message text of the
+// first failure otherwise.
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
                                                              std::string_view cikanKlasor, bool test,
                                                              const FreeSpaceQuery& free_space = free_space_for);

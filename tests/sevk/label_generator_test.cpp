@@ -548,7 +548,7 @@ TEST(WriteBarcodeLabels, FilesOfTheEmptiedFolderCountAsFreeSpace) {
         {"old labels smaller than the run", Old::small, false},
         {"a link to a large file elsewhere", Old::link_to_large, false},
         {"a second name of a large file elsewhere", Old::second_name_of_large, false},
-        {"the output folder is a link to a folder of large files", Old::folder_is_link, false},
+        {"the output folder is a link to a folder of large files", Old::folder_is_link, true},
     };
     const auto query = [](std::string_view) { return std::optional<std::uintmax_t>(0); };
     for (const auto& c : cases) {

@@ -1,0 +1,26 @@
+// Emptying a folder that a program fills anew on every run: everything in it goes, the folder itself
+// stays. A folder named through a link (on Windows also a junction) is the folder the link leads to,
+// and the link stays, so a set-up that points the folder elsewhere survives the run. Links inside
+// are removed, never followed. Another file system mounted inside (on Windows a volume mounted on a
+// folder) is left as it is, with the folders that lead to it: what lives there is not the folder's
+// to delete. POSIX here; Windows: folder_emptying_windows.cpp.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace varduna::platform {
+
+// Removes every entry of the folder as above; the system's error text of the first failure, which
+// ends the emptying where it stands.
+std::expected<void, std::string> empty_folder(std::string_view folder);
+
+// What emptying the folder gives back to its disk: the allocated bytes of every regular file that
+// goes (a sparse file frees only its written blocks), each file once, and only when every name it
+// has goes with it (a file that keeps a name elsewhere frees nothing). A part that cannot be read
+// adds nothing; a folder that cannot be opened frees 0.
+std::uintmax_t bytes_freed_by_emptying(std::string_view folder);
+
+}  // namespace varduna::platform

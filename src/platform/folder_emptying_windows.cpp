@@ -1,0 +1,177 @@
+// The Windows side of folder emptying. The folder named is opened through whatever junction or link
+// leads to it; inside, an entry that is a reparse point (a junction, a link, a mounted volume) is never
+// entered: a junction or link goes as itself, a volume mounted on a folder stays, with the folders
+// that lead to it. Every other folder inside lies on the same volume.
+#include "platform/folder_emptying.hpp"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include <windows.h>
+
+#include "platform/paths.hpp"
+#include "platform/windows_support.hpp"
+
+namespace varduna::platform {
+namespace {
+
+struct Entry {
+    std::wstring path;
+    DWORD attributes = 0;
+    DWORD reparse_tag = 0;
+};
+
+// The entries of a folder but "." and "..", all read before any is removed; the error code on failure.
+std::expected<std::vector<Entry>, DWORD> entries_of(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                       nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return std::vector<Entry>{};
+        return std::unexpected(error);
+    }
+    std::vector<Entry> entries;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..")
+            entries.push_back({folder + L"\\" + found.cFileName, found.dwFileAttributes, found.dwReserved0});
+        if (!::FindNextFileW(search, &found)) {
+            error = ::GetLastError();
+            break;
+        }
+    }
+    ::FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return std::unexpected(error);
+    return entries;
+}
+
+bool is_folder(const Entry& entry) { return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// A junction, a link or a mounted volume: an entry that stands for something elsewhere. Other reparse
+// points (files kept in the cloud, deduplicated files) are the files and folders themselves.
+bool stands_for_another(const Entry& entry) {
+    return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(entry.reparse_tag);
+}
+
+// A folder where a volume is mounted (the system names the volume; a junction to a folder has none).
+bool holds_a_volume(const Entry& entry) {
+    wchar_t volume[64];
+    return ::GetVolumeNameForVolumeMountPointW((entry.path + L"\\").c_str(), volume, 64) != 0;
+}
+
+// The folder's own text: an empty text is the working folder, as for the other file primitives.
+std::wstring folder_text(std::string_view folder) { return folder.empty() ? std::wstring(L".") : widen(folder); }
+
+// Removes what `folder` holds; true when something had to stay: a mounted volume, and the folders
+// leading to it.
+std::expected<bool, DWORD> remove_entries(const std::wstring& folder) {
+    const auto entries = entries_of(folder);
+    if (!entries) return std::unexpected(entries.error());
+    bool kept = false;
+    for (const Entry& entry : *entries) {
+        const wchar_t* path = entry.path.c_str();
+        if (is_folder(entry) && stands_for_another(entry) && holds_a_volume(entry)) {
+            kept = true;
+            continue;
+        }
+        if (is_folder(entry) && !stands_for_another(entry)) {
+            const auto inner_kept = remove_entries(entry.path);
+            if (!inner_kept) return inner_kept;
+            if (*inner_kept) {
+                kept = true;
+                continue;
+            }
+        }
+        // A read-only mark would refuse the removal; the entry goes all the same.
+        if ((entry.attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            ::SetFileAttributesW(path, entry.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+        // A junction or folder link goes as itself with RemoveDirectoryW, never what it leads to.
+        const bool removed = is_folder(entry) ? ::RemoveDirectoryW(path) : ::DeleteFileW(path);
+        if (!removed) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return std::unexpected(error);
+        }
+    }
+    return kept;
+}
+
+// Files with more than one name, by volume and file index: a file frees its clusters once all its
+// names are found.
+struct SharedFile {
+    DWORD names = 0;
+    DWORD names_found = 0;
+    std::uintmax_t allocated = 0;
+};
+using FileKey = std::tuple<DWORD, DWORD, DWORD>;
+
+struct Freed {
+    std::uintmax_t bytes = 0;
+    std::map<FileKey, SharedFile> shared;
+};
+
+void count_entries(const std::wstring& folder, Freed& freed) {
+    const auto entries = entries_of(folder);
+    if (!entries) return;
+    for (const Entry& entry : *entries) {
+        if (stands_for_another(entry)) continue;
+        if (is_folder(entry)) {
+            count_entries(entry.path, freed);
+            continue;
+        }
+        const Handle file(::CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        FILE_STANDARD_INFO standard{};
+        if (file.get() == nullptr || !::GetFileInformationByHandle(file.get(), &info) ||
+            !::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard))
+            continue;
+        const auto allocated = static_cast<std::uintmax_t>(standard.AllocationSize.QuadPart);
+        if (info.nNumberOfLinks <= 1) {
+            freed.bytes += allocated;
+            continue;
+        }
+        SharedFile& shared = freed.shared[{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}];
+        shared.names = info.nNumberOfLinks;
+        shared.allocated = allocated;
+        ++shared.names_found;
+    }
+}
+
+// Why the folder (through any junction or link that leads to it) cannot be opened as a folder;
+// ERROR_SUCCESS when it can.
+DWORD open_error(const std::wstring& folder) {
+    const Handle handle(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle.get() == nullptr) return ::GetLastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle.get(), &info)) return ::GetLastError();
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_SUCCESS : ERROR_DIRECTORY;
+}
+
+}  // namespace
+
+std::expected<void, std::string> empty_folder(std::string_view folder) {
+    if (holds_nul(folder)) return std::unexpected(error_text(ERROR_INVALID_NAME));
+    const std::wstring root = folder_text(folder);
+    if (const DWORD error = open_error(root); error != ERROR_SUCCESS) return std::unexpected(error_text(error));
+    if (const auto removed = remove_entries(root); !removed) return std::unexpected(error_text(removed.error()));
+    return {};
+}
+
+std::uintmax_t bytes_freed_by_emptying(std::string_view folder) {
+    if (holds_nul(folder)) return 0;
+    const std::wstring root = folder_text(folder);
+    if (open_error(root) != ERROR_SUCCESS) return 0;
+    Freed freed;
+    count_entries(root, freed);
+    for (const auto& [key, file] : freed.shared)
+        if (file.names_found >= file.names) freed.bytes += file.allocated;
+    return freed.bytes;
+}
+
+}  // namespace varduna::platform

@@ -1,0 +1,91 @@
+// Emptying a folder on the Windows file system: the folder stays as it is (the same file index), its
+// entries go, read-only ones too, and what goes frees each file's clusters once.
+#include "platform/folder_emptying.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "platform/canonical_path.hpp"
+#include "platform/windows_support.hpp"
+#include "support/temp_folder.hpp"
+
+namespace varduna::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& file, std::size_t bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << std::string(bytes, 'x');
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> information(const fs::path& path) {
+    const Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle.get() == nullptr || !::GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
+    return info;
+}
+
+std::uintmax_t allocated(const fs::path& file) {
+    const Handle handle(::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+    FILE_STANDARD_INFO standard{};
+    if (handle.get() == nullptr ||
+        !::GetFileInformationByHandleEx(handle.get(), FileStandardInfo, &standard, sizeof standard))
+        return 0;
+    return static_cast<std::uintmax_t>(standard.AllocationSize.QuadPart);
+}
+
+TEST(WindowsFolderEmptying, EntriesGoAndTheFolderStays) {
+    const test_support::TempFolder temp;
+    const fs::path folder = temp.path() / to_fs_path("Barkod Çıktı");
+    write(folder / "K1_1_1.docx", 10);
+    write(folder / to_fs_path("eski") / to_fs_path("ığüşöç") / "K2_1_1.docx", 10);
+    write(folder / "salt_okunur.docx", 10);
+    ASSERT_TRUE(::SetFileAttributesW((folder / "salt_okunur.docx").c_str(), FILE_ATTRIBUTE_READONLY));
+    const auto before = information(folder);
+    ASSERT_TRUE(before.has_value());
+
+    const auto emptied = empty_folder(to_text(folder));
+    ASSERT_TRUE(emptied.has_value()) << emptied.error();
+    EXPECT_TRUE(fs::is_empty(folder));
+    const auto after = information(folder);
+    ASSERT_TRUE(after.has_value()) << "the folder went";
+    EXPECT_EQ(std::tie(after->nFileIndexHigh, after->nFileIndexLow),
+              std::tie(before->nFileIndexHigh, before->nFileIndexLow))
+        << "the folder was made anew";
+
+    const auto missing = empty_folder(to_text(temp.path() / "yok"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().ends_with("(os error 2)")) << missing.error();
+    EXPECT_FALSE(empty_folder(to_text(folder) + std::string(1, '\0') + "x").has_value());
+}
+
+TEST(WindowsFolderEmptying, FreedBytesCountEachFileOnceWhenAllItsNamesGo) {
+    const test_support::TempFolder temp;
+    const fs::path folder = temp.path() / "cikti";
+    write(folder / "dolu.docx", 1 << 20);
+    write(folder / "eski" / "kucuk.docx", 10);
+    write(folder / "iki_ad.docx", 1 << 20);
+    ASSERT_TRUE(
+        ::CreateHardLinkW((folder / "eski" / "iki_ad.docx").c_str(), (folder / "iki_ad.docx").c_str(), nullptr));
+    write(folder / "disarida_da.docx", 1 << 20);
+    ASSERT_TRUE(::CreateHardLinkW((temp.path() / "disarida_da.docx").c_str(), (folder / "disarida_da.docx").c_str(),
+                                  nullptr));
+
+    const std::uintmax_t expected =
+        allocated(folder / "dolu.docx") + allocated(folder / "eski" / "kucuk.docx") + allocated(folder / "iki_ad.docx");
+    EXPECT_GE(allocated(folder / "dolu.docx"), std::uintmax_t{1} << 20);
+    EXPECT_EQ(bytes_freed_by_emptying(to_text(folder)), expected);
+    EXPECT_EQ(bytes_freed_by_emptying(to_text(temp.path() / "yok")), 0u);
+}
+
+}  // namespace
+}  // namespace varduna::platform
