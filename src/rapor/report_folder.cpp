@@ -93,15 +93,18 @@ struct Outcome {
     bool done = false;
 };
 
+// How far ahead of the workbook whose lines are being written a workbook may start: the lines held
+// belong to at most this many workbooks, however many the folder has, and a slow workbook holds
+// the others back only once they are this far ahead of it.
+constexpr std::size_t max_workbooks_ahead = 64;
+
 // Reads the candidates on up to eight threads. Each workbook's standard-output lines are written,
-// and dropped, as soon as those of every earlier workbook are, and no workbook starts further than
-// a small window ahead of the writing: the lines held wait for at most that window of workbooks,
-// however many the folder has. Once a workbook has failed, later ones are no longer started and
-// their lines not written: a one-by-one run would never have reached them.
+// and dropped, as soon as those of every earlier workbook are. Once a workbook has failed, later
+// ones are no longer started and their lines not written: a one-by-one run would never have
+// reached them.
 std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const WorkbookReader& reader) {
     const std::size_t count = candidates.size();
     const std::size_t threads = std::min<std::size_t>({count, 8, std::max(1u, std::thread::hardware_concurrency())});
-    const std::size_t window = 2 * threads;
     std::vector<Outcome> outcomes(count);
     std::mutex mutex;
     std::condition_variable written_more;
@@ -112,7 +115,7 @@ std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const Wo
         std::unique_lock lock(mutex);
         for (;;) {
             const auto nothing_to_start = [&] { return next >= count || next > first_failure; };
-            written_more.wait(lock, [&] { return nothing_to_start() || next < written + window; });
+            written_more.wait(lock, [&] { return nothing_to_start() || next < written + max_workbooks_ahead; });
             if (nothing_to_start()) return;
             const std::size_t i = next++;
             auto& outcome = outcomes[i];

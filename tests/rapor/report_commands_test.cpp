@@ -190,27 +190,27 @@ TEST(ReportCommands, FirstFailingWorkbookInListingOrderWins) {
     EXPECT_TRUE(message.starts_with("CAK sayfası okunamadı.\nDosya: " + folder.file("uretim_20240307.xlsx"))) << message;
 }
 
-// Each workbook of a folder writes its own bounded block of lines, in listing order, whether it
-// is read alongside others or waits for an earlier one to be written.
+// Each workbook of a folder writes its own bounded block of lines, in listing order, also when the
+// folder has more workbooks than may be read ahead of the one being written.
 TEST(ReportCommands, EachWorkbookWritesABoundedBlockOfCuttingLines) {
     fixtures::TempFolder folder;
-    constexpr int days = 20;
-    constexpr int rows = 1100;
+    constexpr int days = 80;
+    constexpr int rows = 1001;
     for (int d = 1; d <= days; ++d) {
         fixtures::SheetRows cutting = {{"Sunta", "PVC", "Paket Sayısı"}};
         for (int r = 0; r < rows; ++r) cutting.push_back({1, 1, d});
-        fixtures::write_sheets(folder.file(fmt::format("uretim_202403{:02}.xlsx", d)),
+        fixtures::write_sheets(folder.file("uretim_" + platform::LocalDate{2024, 1, 1}.plus_days(d).compact() + ".xlsx"),
                                {{"Paketleme", {{"Ürün Açıklaması"}}}, {"CAK", cutting}});
     }
     ::testing::internal::CaptureStdout();
     const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.path().string()}});
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(report["periodlar"][2]["toplamPaketSayisi"], rows * days * (days + 1) / 2.0);
+    EXPECT_EQ(report["toplamDosya"], days);
 
     std::vector<std::string> expected;
     for (int d = 1; d <= days; ++d) {
         for (int r = 0; r < 1000; ++r) expected.push_back(fmt::format("[CAK] row={} paket_sayisi={} raw=Int({})", r + 2, d, d));
-        expected.push_back("[CAK] ... 100 satır daha yazılmadı");
+        expected.push_back("[CAK] ... 1 satır daha yazılmadı");
         expected.push_back(fmt::format("[CAK] toplam paket_sayisi={}", rows * d));
     }
     std::vector<std::string> lines;
