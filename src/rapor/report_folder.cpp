@@ -1,10 +1,11 @@
 #include "rapor/report_folder.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -89,32 +90,53 @@ struct Outcome {
     std::optional<std::expected<ProductionFileSummary, std::string>> result;
     std::exception_ptr fault;  // thrown by the reader; rethrown on the caller's thread
     std::string out;
+    bool done = false;
 };
 
-// Reads the candidates on up to eight threads. Once a workbook has failed, later ones are no
-// longer started: a one-by-one run would never have reached them.
+// How far ahead of the workbook whose lines are being written a workbook may start: the lines held
+// belong to at most this many workbooks, however many the folder has, and a slow workbook holds
+// the others back only once they are this far ahead of it.
+constexpr std::size_t max_workbooks_ahead = 64;
+
+// Reads the candidates on up to eight threads. Each workbook's standard-output lines are written,
+// and dropped, as soon as those of every earlier workbook are. Once a workbook has failed, later
+// ones are no longer started and their lines not written: a one-by-one run would never have
+// reached them.
 std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const WorkbookReader& reader) {
-    std::vector<Outcome> outcomes(candidates.size());
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> first_failure{candidates.size()};
+    const std::size_t count = candidates.size();
+    const std::size_t threads = std::min<std::size_t>({count, 8, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<Outcome> outcomes(count);
+    std::mutex mutex;
+    std::condition_variable written_more;
+    std::size_t next = 0;            // the next candidate to start
+    std::size_t written = 0;         // candidates whose lines are written
+    std::size_t first_failure = count;
     auto work = [&] {
-        for (std::size_t i = next++; i < candidates.size(); i = next++) {
-            if (i > first_failure.load()) break;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            const auto nothing_to_start = [&] { return next >= count || next > first_failure; };
+            written_more.wait(lock, [&] { return nothing_to_start() || next < written + max_workbooks_ahead; });
+            if (nothing_to_start()) return;
+            const std::size_t i = next++;
             auto& outcome = outcomes[i];
+            lock.unlock();
             try {
                 outcome.result = reader(candidates[i].path, candidates[i].date, outcome.out);
             } catch (...) {
                 outcome.fault = std::current_exception();
             }
-            if (outcome.fault || !*outcome.result) {
-                std::size_t seen = first_failure.load();
-                while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
-                }
+            lock.lock();
+            outcome.done = true;
+            if (outcome.fault || !*outcome.result) first_failure = std::min(first_failure, i);
+            for (; written < count && written <= first_failure && outcomes[written].done; ++written) {
+                std::string& out = outcomes[written].out;
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                std::fflush(stdout);
+                std::string().swap(out);
             }
+            written_more.notify_all();
         }
     };
-    const std::size_t threads =
-        std::min<std::size_t>({candidates.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
     {
         std::vector<std::jthread> pool;
         for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
@@ -225,18 +247,10 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_fol
     std::vector<ProductionFileSummary> summaries;
     summaries.reserve(candidates.size());
     for (auto& outcome : read_all(candidates, reader)) {
-        std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
-        if (outcome.fault) {
-            std::fflush(stdout);
-            std::rethrow_exception(outcome.fault);
-        }
-        if (!*outcome.result) {
-            std::fflush(stdout);
-            return std::unexpected(std::move(outcome.result->error()));
-        }
+        if (outcome.fault) std::rethrow_exception(outcome.fault);
+        if (!*outcome.result) return std::unexpected(std::move(outcome.result->error()));
         summaries.push_back(std::move(**outcome.result));
     }
-    std::fflush(stdout);
     if (summaries.empty()) return std::unexpected(fmt::format(fmt::runtime(messages.none_found), folder));
     std::stable_sort(summaries.begin(), summaries.end(),
                      [](const ProductionFileSummary& a, const ProductionFileSummary& b) { return a.tarih < b.tarih; });

@@ -116,6 +116,7 @@ void read_cutting_sheet(ProductionFileSummary& summary, const platform::Range& r
     const Column delik_column = find_report_column(headers, delik);
     const Column pvc_column = find_report_column(headers, pvc);
     const Column paket_column = find_report_column(headers, paket);
+    std::size_t package_rows = 0;
     for (std::size_t i = heading + 1; i < range.rows.size(); ++i) {
         const Row& row = range.rows[i];
         if (all_empty(row)) continue;
@@ -125,8 +126,14 @@ void read_cutting_sheet(ProductionFileSummary& summary, const platform::Range& r
         if (const Cell* cell = cell_at(row, paket_column)) {
             const double value = cell_number(*cell);
             summary.paket_sayisi += value;
-            out += fmt::format("[CAK] row={} paket_sayisi={} raw={}\n", i + 1, platform::format_shortest(value), raw_cell(*cell));
+            if (++package_rows <= max_cutting_row_lines) {
+                out += fmt::format("[CAK] row={} paket_sayisi={} raw={}\n", i + 1, platform::format_shortest(value),
+                                   raw_cell(*cell));
+            }
         }
+    }
+    if (package_rows > max_cutting_row_lines) {
+        out += fmt::format("[CAK] ... {} satır daha yazılmadı\n", package_rows - max_cutting_row_lines);
     }
     out += fmt::format("[CAK] toplam paket_sayisi={}\n", platform::format_shortest(summary.paket_sayisi));
 }

@@ -1,6 +1,7 @@
 // Reads one production slip workbook ("Paketleme" and "CAK") into the figures of its day.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 #include "uretim/product_workbook.hpp"
 
 namespace varduna::rapor {
+
+// A workbook writes at most this many "[CAK] row=" lines; the rows past them are only counted, in
+// one line before the total, so a sheet of a million rows writes kilobytes, not a gigabyte.
+inline constexpr std::size_t max_cutting_row_lines = 1000;
 
 // The "[CAK]" diagnostic lines go to `out` instead of standard output, so a caller that parses
 // several workbooks at once can write them in workbook order.

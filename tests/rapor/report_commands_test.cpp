@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include <fmt/format.h>
 
 #include "lib/bridge.hpp"
 #include "platform/local_time.hpp"
@@ -185,6 +188,37 @@ TEST(ReportCommands, FirstFailingWorkbookInListingOrderWins) {
     }
     const std::string message = rejection("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.path().string()}});
     EXPECT_TRUE(message.starts_with("CAK sayfası okunamadı.\nDosya: " + folder.file("uretim_20240307.xlsx"))) << message;
+}
+
+// Each workbook of a folder writes its own bounded block of lines, in listing order, also when the
+// folder has more workbooks than may be read ahead of the one being written.
+TEST(ReportCommands, EachWorkbookWritesABoundedBlockOfCuttingLines) {
+    fixtures::TempFolder folder;
+    constexpr int days = 80;
+    constexpr int rows = 1001;
+    for (int d = 1; d <= days; ++d) {
+        fixtures::SheetRows cutting = {{"Sunta", "PVC", "Paket Sayısı"}};
+        for (int r = 0; r < rows; ++r) cutting.push_back({1, 1, d});
+        fixtures::write_sheets(folder.file("uretim_" + platform::LocalDate{2024, 1, 1}.plus_days(d).compact() + ".xlsx"),
+                               {{"Paketleme", {{"Ürün Açıklaması"}}}, {"CAK", cutting}});
+    }
+    ::testing::internal::CaptureStdout();
+    const Json report = resolved("uretim_raporu_oku_klasor", {{"kaynakKlasor", folder.path().string()}});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(report["toplamDosya"], days);
+
+    std::vector<std::string> expected;
+    for (int d = 1; d <= days; ++d) {
+        for (int r = 0; r < 1000; ++r) expected.push_back(fmt::format("[CAK] row={} paket_sayisi={} raw=Int({})", r + 2, d, d));
+        expected.push_back("[CAK] ... 1 satır daha yazılmadı");
+        expected.push_back(fmt::format("[CAK] toplam paket_sayisi={}", rows * d));
+    }
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(printed.substr(at, end - at));
+    ASSERT_EQ(lines.size(), expected.size());
+    const auto differs = std::mismatch(lines.begin(), lines.end(), expected.begin());
+    if (differs.first != lines.end()) ADD_FAILURE() << "line " << differs.first - lines.begin() << ": " << *differs.first;
 }
 
 TEST(ReportCommands, ProductWorkbookArgument) {

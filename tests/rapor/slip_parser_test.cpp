@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/workbook_writer.hpp"
 #include "rapor/workbook_fixtures.hpp"
 #include "uretim/slip_writer.hpp"
@@ -186,6 +188,55 @@ TEST(SlipParser, CuttingSheetSums) {
               "[CAK] row=6 paket_sayisi=0 raw=Empty\n"
               "[CAK] row=7 paket_sayisi=0 raw=Empty\n"
               "[CAK] toplam paket_sayisi=2\n");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+// A long "CAK" sheet writes the lines of its first 1,000 package rows, then how many rows it left
+// out; an all-empty row is no package row. The sums take every row.
+TEST(SlipParser, CuttingSheetRowLinesAreBounded) {
+    struct Case {
+        int rows;
+        std::string left_out;
+        std::string total;
+    };
+    const Case cases[] = {
+        {1000, "", "[CAK] toplam paket_sayisi=1500"},
+        {1001, "[CAK] ... 1 satır daha yazılmadı", "[CAK] toplam paket_sayisi=1500"},
+        {5000, "[CAK] ... 4000 satır daha yazılmadı", "[CAK] toplam paket_sayisi=7500"},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempFolder folder;
+        const auto path = folder.file("u.xlsx");
+        fixtures::SheetRows cutting = {{"Sunta", "PVC", "Paket Sayısı"}};
+        for (int r = 0; r < c.rows; ++r) {
+            if (r == 10) cutting.push_back({});
+            cutting.push_back({0.25, 1, r % 4});
+        }
+        fixtures::write_sheets(path, {{"Paketleme", {{"Ürün Açıklaması"}}}, {"CAK", cutting}});
+
+        const auto [s, out] = parse(path);
+        EXPECT_EQ(s.sunta, 0.25 * c.rows) << c.rows;
+        EXPECT_EQ(s.pvc, 1.0 * c.rows) << c.rows;
+        const auto lines = lines_of(out);
+        const std::size_t row_lines =
+            std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("[CAK] row="); });
+        EXPECT_EQ(row_lines, 1000u) << c.rows;
+        ASSERT_EQ(lines.size(), 1000u + !c.left_out.empty() + 1) << c.rows;
+        EXPECT_EQ(lines[999], "[CAK] row=1002 paket_sayisi=3 raw=Int(3)") << c.rows;
+        if (!c.left_out.empty()) {
+            EXPECT_EQ(lines[1000], c.left_out);
+        }
+        EXPECT_EQ(lines.back(), c.total);
+    }
 }
 
 // The row line stays one line whatever the package cell holds.
