@@ -50,7 +50,8 @@ powershell_folder=$prefix/drive_c/windows/system32/WindowsPowerShell/v1.0
 status=0
 bounded wineboot --init >"$work/wineboot.log" 2>&1 || status=$?
 if [ "$status" -eq 124 ]; then
-  echo "windows-wine: Wine did not set up a Windows prefix within $time_limit s (wineboot), so the Windows tests cannot run:"
+  echo "windows-wine: Wine did not set up a Windows prefix within $time_limit s (wineboot)," \
+    "so the Windows tests cannot run:"
   cat "$work/wineboot.log"
   exit 1
 elif [ "$status" -ne 0 ] || [ ! -d "$powershell_folder" ]; then
@@ -76,8 +77,8 @@ run_tests() {
   local name=$1 status=0 verdict timed_out=()
   shift
   local list=$work/$name-tests.txt report=$work/$name-report.xml output=$work/$name-output.log
-  bounded env "$@" wine "$build/varduna_windows_tests.exe" --gtest_list_tests </dev/null >"$list" 2>"$work/$name-list.log" ||
-    status=$?
+  bounded env "$@" wine "$build/varduna_windows_tests.exe" --gtest_list_tests </dev/null >"$list" \
+    2>"$work/$name-list.log" || status=$?
   if [ "$status" -ne 0 ]; then
     if [ "$status" -eq 124 ]; then
       echo "windows-wine ($name): the Windows test program did not list its tests within $time_limit s:"

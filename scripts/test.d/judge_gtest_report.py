@@ -104,7 +104,7 @@ def judge(report_path, list_path, output_path, exit_status, timed_out_after=None
     if timed_out_after is not None:
         problems.append(f"the test program did not end within {timed_out_after} s{where}")
     elif unhandled is not None:
-        problems.append(f"Wine reports an unhandled exception{where}: {unhandled}")
+        problems.append(f"Wine reports an unhandled exception{where} (exit status {exit_status}): {unhandled}")
     elif exit_status != 0 and not (exit_status == 1 and any(p.endswith(": failed") for p in problems)):
         problems.append(f"the test program ended with exit status {exit_status}{where}")
     if problems:

@@ -23,7 +23,8 @@ FAILED = PASSED.replace('classname="Printer"/>\n<testcase name="Checks"',
                         'classname="Printer"><failure message="x"/></testcase>\n<testcase name="Checks"')
 RAN = "[ RUN      ] Printer.Lists\n[       OK ] Printer.Lists (3 ms)\n[ RUN      ] Printer.Checks\n"
 ENDED = RAN + "[       OK ] Printer.Checks (2 ms)\n[==========] 2 tests from 1 test suite ran.\n"
-PAGE_FAULT = "wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140001547 (thread 0160), starting debugger...\n"
+PAGE_FAULT = ("wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140001547"
+              " (thread 0160), starting debugger...\n")
 
 
 class JudgeTest(unittest.TestCase):
@@ -43,12 +44,13 @@ class JudgeTest(unittest.TestCase):
             ("a clean run", PASSED, ENDED, 0, None, True, ["2 tests passed"]),
             ("a failed test, exit status 1", FAILED, ENDED, 1, None, False, ["Printer.Lists: failed"]),
             ("a crash after the report, status 0", PASSED, ENDED + PAGE_FAULT, 0, None, False,
-             ["Wine reports an unhandled exception while no test was running: " + PAGE_FAULT.strip()]),
-            ("the debugger's line alone", PASSED, ENDED + "Unhandled exception: page fault on write access\n", 0,
-             None, False, ["Wine reports an unhandled exception while no test was running: "
+             ["Wine reports an unhandled exception while no test was running (exit status 0): " + PAGE_FAULT.strip()]),
+            ("the debugger's line alone", PASSED, ENDED + "Unhandled exception: page fault on write access\n", 5,
+             None, False, ["Wine reports an unhandled exception while no test was running (exit status 5): "
                            "Unhandled exception: page fault on write access"]),
             ("a crash inside a test", None, RAN + PAGE_FAULT, 0, None, False,
-             ["Wine reports an unhandled exception while Printer.Checks was running: " + PAGE_FAULT.strip()]),
+             ["Wine reports an unhandled exception while Printer.Checks was running (exit status 0): "
+              + PAGE_FAULT.strip()]),
             ("an exit status other than 0 after a whole report", PASSED, ENDED, 3, None, False,
              ["the test program ended with exit status 3 while no test was running"]),
             ("exit status 1 and no failed test", PASSED, ENDED, 1, None, False,

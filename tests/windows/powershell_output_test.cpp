@@ -21,13 +21,13 @@ using nlohmann::json;
 std::string through_console_code_page(const std::string& text) {
     const std::wstring wide = platform::widen(text);
     const UINT code_page = ::GetOEMCP();
-    const int size = ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int length = static_cast<int>(wide.size());
+    const int size = ::WideCharToMultiByte(code_page, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
+    ::WideCharToMultiByte(code_page, 0, wide.data(), length, bytes.data(), size, nullptr, nullptr);
     std::wstring back(bytes.size(), L'\0');
-    back.resize(static_cast<std::size_t>(::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                               back.data(), static_cast<int>(back.size()))));
+    back.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(code_page, 0, bytes.data(), size, back.data(), static_cast<int>(back.size()))));
     return platform::narrow(back);
 }
 
@@ -51,7 +51,8 @@ TEST(WindowsPowerShellOutput, WithoutTheUtf8LineTheOutputIsReadInTheConsoleCodeP
     }
     EXPECT_EQ(calls.back()["utf8_output"], false);
     EXPECT_NE(run->standard_output, "Çevrimdışı") << "code page " << code_page;
-    EXPECT_EQ(output_text(run->standard_output), through_console_code_page("Çevrimdışı")) << "code page " << code_page;
+    EXPECT_EQ(output_text(run->standard_output), through_console_code_page("Çevrimdışı"))
+        << "code page " << code_page;
     if (code_page == 857) {
         EXPECT_EQ(output_text(run->standard_output), "Çevrimdışı");
     }
@@ -82,8 +83,8 @@ TEST(WindowsPowerShellOutput, ATurkishPrinterIsListedPrintedToAndChecked) {
         const auto printers = list_printers();
         ASSERT_TRUE(printers.has_value()) << printers.error();
         ASSERT_EQ(printers->size(), 1u);
-        EXPECT_EQ(to_json(printers->front()), (nlohmann::ordered_json{
-                                                  {"ad", name}, {"surucu", "ZDesigner GK420d"}, {"durum", "Geçici Duraklatma"}}));
+        EXPECT_EQ(to_json(printers->front()),
+                  (nlohmann::ordered_json{{"ad", name}, {"surucu", "ZDesigner GK420d"}, {"durum", "Geçici Duraklatma"}}));
 
         const std::string listed = printers->front().ad;
         const std::string list = platform::to_text(stand_in.work() / "labels.json");
