@@ -13,8 +13,8 @@ trap 'rm -rf "$headers"' EXIT
 ln -s /usr/include/nlohmann "$headers/nlohmann"
 
 sources=(src/*/*_windows.cpp src/platform/process.cpp src/platform/exclusive_file.cpp src/platform/windows_command_line.cpp
-         src/platform/canonical_path.cpp src/lib/file_commands.cpp src/sevk/powershell.cpp
-         src/sevk/printer_list.cpp src/sevk/printer_status.cpp src/sevk/label_print.cpp
+         src/platform/canonical_path.cpp src/platform/powershell_output.cpp src/lib/file_commands.cpp
+         src/sevk/powershell.cpp src/sevk/printer_list.cpp src/sevk/printer_status.cpp src/sevk/label_print.cpp
          src/sevk/label_preview.cpp)
 [ -e src/platform/paths.cpp ] && sources+=(src/platform/paths.cpp)
 for source in "${sources[@]}"; do

@@ -21,8 +21,8 @@ std::expected<platform::ProcessResult, std::string> run_powershell(std::string_v
 // doubled; nothing else needs escaping inside single quotes.
 std::string single_quoted(std::string_view value);
 
-// A child's output bytes as text (platform::powershell_output_text: a leading byte-order mark
-// dropped, every invalid UTF-8 sequence replaced by U+FFFD).
+// A child's output bytes as text (platform::powershell_output_text: UTF-8, or the OEM code page
+// when the bytes are not UTF-8).
 std::string output_text(std::string_view bytes);
 
 // Standard error and standard output, each decoded and trimmed, in this order, the empty ones left out.

@@ -58,7 +58,9 @@ TEST(WindowsFileCommands, ReportTheChildsFailure) {
               {"stdout", "  partial\r\n"},
               {"stderr", "\r\nInvoke-Item : Bu dosya için ilişkilendirilmiş bir program yok.\r\n"}},
              "Some(1)\nStdout: partial\nStderr: Invoke-Item : Bu dosya için ilişkilendirilmiş bir program yok."},
-            {{{"exit_code", 2}, {"stderr_hex", "ff41"}}, "Some(2)\nStdout: \nStderr: \uFFFDA"},
+            // Output that says it is UTF-8 (a byte-order mark) and is not; other bytes that are not
+            // UTF-8 are read in the console's code page.
+            {{{"exit_code", 2}, {"stderr_hex", "efbbbfff41"}}, "Some(2)\nStdout: \nStderr: \uFFFDA"},
             {{{"exit_code", 0xC0000005u}}, "Some(-1073741819)\nStdout: \nStderr: "},
         };
         for (const auto& failure : cases) {

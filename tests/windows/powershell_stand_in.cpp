@@ -10,8 +10,10 @@
 // Given a script (the argument after -Command), it writes text answers as Windows PowerShell 5.1
 // does: in the console's output code page (the OEM code page, 857 under a Turkish locale), unless
 // the script's first line sets [Console]::OutputEncoding to UTF-8; then, and without a script, the
-// text goes out as UTF-8. Bytes ("_hex") always go out unchanged. The log records the code page
-// ("output_code_page") and whether the output was UTF-8 ("utf8_output").
+// text goes out as UTF-8. With VARDUNA_FAKE_IGNORE_UTF8_LINE set it acts as a host that could not
+// change its console encoding: that first line changes nothing. Bytes ("_hex") always go out
+// unchanged. The log records the code page ("output_code_page") and whether the output was UTF-8
+// ("utf8_output").
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
@@ -145,7 +147,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::optional<std::wstring> script = script_of(argc, argv);
     const UINT console_code_page = ::GetConsoleOutputCP();
     std::optional<UINT> code_page;  // none: UTF-8
-    if (script && !sets_utf8_output_first(*script)) code_page = console_code_page;
+    const bool ignores_utf8_line = variable_path(L"VARDUNA_FAKE_IGNORE_UTF8_LINE").has_value();
+    if (script && (ignores_utf8_line || !sets_utf8_output_first(*script))) code_page = console_code_page;
     call["output_code_page"] = console_code_page;
     call["utf8_output"] = !code_page.has_value();
     int count = 0;

@@ -102,6 +102,10 @@ public:
     // Windows folder holds a powershell.exe of its own).
     void make_unavailable() { path_.emplace("PATH", platform::to_text(folder_.path() / "empty-bin")); }
 
+    // From now on the stand-in keeps the console's code page even after a script's UTF-8 line, as a
+    // host does whose console encoding cannot be changed.
+    void ignore_utf8_line() { ignore_utf8_line_.emplace("VARDUNA_FAKE_IGNORE_UTF8_LINE", "1"); }
+
     // What each call received, in call order (see powershell_stand_in.cpp).
     std::vector<nlohmann::json> calls() const {
         std::vector<nlohmann::json> list;
@@ -118,6 +122,7 @@ private:
     ScopedVariable log_;
     ScopedVariable answers_;
     std::optional<ScopedVariable> path_;
+    std::optional<ScopedVariable> ignore_utf8_line_;
 };
 
 // The names of one existing file or folder, given by its plain full path ("C:\..." or
