@@ -130,7 +130,8 @@ struct Run {
     std::uint64_t bytes_needed = 0;
     std::uint32_t processed = 0;
     std::uint32_t skipped = 0;
-    std::string skipped_sheets;
+    std::string skipped_sheets;  // the lines of the first `max_named_skipped_sheets` sheets passed over
+    std::uint64_t skipped_sheet_count = 0;
 };
 
 // One record in the pretty layout of the list: the object indented by two spaces.
@@ -151,16 +152,18 @@ std::expected<std::string, std::string> pretty_record(
     return indented;
 }
 
+// The skipped-sheet block of the reply names this many sheets, then says how many more there were.
+constexpr std::uint64_t max_named_skipped_sheets = 50;
+
 // Files take whole blocks of the file system; 4 KiB is the usual block.
 std::uint64_t on_disk(std::uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
 // What one row adds to the disk: its documents, each at most the template package with the row's
-// widest main document added uncompressed, and its records in labels.json.
-std::uint64_t row_bytes(const LabelRecord& widest, std::uint32_t packages, std::uint64_t labels) {
+// widest main document (of `widest_document` bytes) added uncompressed, and its records in labels.json.
+std::uint64_t row_bytes(const LabelRecord& widest, std::uint64_t widest_document, std::uint32_t packages,
+                        std::uint64_t labels) {
     constexpr std::uint64_t archive_slack = 512;  // what deflate may add to a text it cannot shrink
-    const std::string document = fill_label_document(widest.ean, widest.paket, widest.sn, widest.code, widest.name,
-                                                     widest.stok, widest.test);
-    const std::uint64_t document_bytes = on_disk(label_template_package().size() + document.size() + archive_slack);
+    const std::uint64_t document_bytes = on_disk(label_template_package().size() + widest_document + archive_slack);
     const std::uint64_t record_bytes =
         pretty_record(widest, nlohmann::json::error_handler_t::replace).value_or(std::string()).size() + 2;
     return packages * document_bytes + labels * record_bytes;
@@ -172,6 +175,7 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
     const auto headers = row_display_texts(range.rows.front());
     const LabelColumns columns = resolve_columns(headers);
     if (!columns.ean || !columns.sn || !columns.code || !columns.name || !columns.stok || !columns.paket) {
+        if (run.skipped_sheet_count++ >= max_named_skipped_sheets) return {};
         run.skipped_sheets += fmt::format(
             "Sayfa '{}' atlandı — eksik sütunlar: EAN={} SN={} CODE={} NAME={} STOK={} PAKET={}. "
             "Başlıklar: {}\n",
@@ -209,9 +213,18 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
                 platform::message_excerpt(platform::trim(quantity)), platform::message_excerpt(paket),
                 max_labels_per_row));
         }
-        // The last package has the widest package text.
+        // The last package has the widest package text, and so the widest document.
         LabelRecord record{ean, package_text(packages, packages), sn, code, name, stok, run.test};
-        run.bytes_needed += row_bytes(record, packages, labels);
+        const auto widest_document = filled_label_document_size(record.ean, record.paket, record.sn, record.code,
+                                                                 record.name, record.stok, record.test);
+        if (!widest_document) {
+            return std::unexpected(fmt::format(
+                "Bir satırın barkod etiketi çok büyük; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\nSatır: {}\n"
+                "Detay: Satırın değerleriyle dolan etiket belgesi {} MB sınırını aşıyor.",
+                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
+                max_label_document_bytes >> 20));
+        }
+        run.bytes_needed += row_bytes(record, *widest_document, packages, labels);
         run.labels_made += labels;
         record.paket.clear();
         run.rows.push_back({std::move(record), copies, packages});
@@ -428,8 +441,11 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     std::string summary =
         fmt::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",
                     run.processed, run.labels_made, run.skipped, cikanKlasor);
-    if (!run.skipped_sheets.empty())
+    if (!run.skipped_sheets.empty()) {
         summary += "\n\n--- Atlanan Sayfalar ---\n" + run.skipped_sheets;
+        if (run.skipped_sheet_count > max_named_skipped_sheets)
+            summary += fmt::format("... ve {} sayfa daha atlandı.\n", run.skipped_sheet_count - max_named_skipped_sheets);
+    }
     else if (run.processed == 0 && run.skipped == 0)
         summary += "\n(Hiç satır işlenmedi — dosya boş olabilir)";
     return summary;
