@@ -50,19 +50,43 @@ bool lies_within(std::string_view path, std::string_view folder) {
     return root_end == root.end() && file_at != file.end();
 }
 
+std::vector<std::string> lowered_texts(std::span<const std::string> texts) {
+    std::vector<std::string> lowered;
+    lowered.reserve(texts.size());
+    for (const auto& text : texts) lowered.push_back(platform::to_lower(text));
+    return lowered;
+}
+
+// find_label_column over headings already lower-cased.
+std::optional<std::size_t> find_lowered_column(std::span<const std::string> lowered,
+                                               std::span<const std::string_view> aliases) {
+    for (std::string_view alias : aliases) {
+        const std::string wanted = platform::to_lower(alias);
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (platform::trim_view(lowered[i]) == wanted) return i;
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (lowered[i].find(wanted) != std::string::npos) return i;
+    }
+    return std::nullopt;
+}
+
+// The headings are lower-cased once for all seven columns: a sheet passed over costs one pass over them.
 LabelColumns resolve_columns(const std::vector<std::string>& headers) {
+    const auto lowered = lowered_texts(headers);
     LabelColumns columns;
-    columns.ean = find_label_column(headers, ean_aliases);
-    columns.sn = find_label_column(headers, sn_aliases);
-    columns.code = find_label_column(headers, code_aliases);
-    columns.name = find_label_column(headers, name_aliases);
-    columns.stok = find_label_column(headers, stok_aliases);
-    columns.quantity = find_label_column(headers, quantity_aliases);
-    columns.paket = find_label_column(headers, paket_aliases);
+    columns.ean = find_lowered_column(lowered, ean_aliases);
+    columns.sn = find_lowered_column(lowered, sn_aliases);
+    columns.code = find_lowered_column(lowered, code_aliases);
+    columns.name = find_lowered_column(lowered, name_aliases);
+    columns.stok = find_lowered_column(lowered, stok_aliases);
+    columns.quantity = find_lowered_column(lowered, quantity_aliases);
+    columns.paket = find_lowered_column(lowered, paket_aliases);
     // Sheets that lost the heading still carry the package count under a lone "P" in a wide layout.
+    // Only a text of one character upper-cases to "P", and no character takes more than four bytes.
     if (!columns.paket && headers.size() >= 17) {
         for (std::size_t i = 0; i < headers.size(); ++i)
-            if (platform::to_upper(platform::trim(headers[i])) == "P") {
+            if (const auto heading = platform::trim_view(headers[i]);
+                heading.size() <= 4 && platform::to_upper(heading) == "P") {
                 columns.paket = i;
                 break;
             }
@@ -331,17 +355,7 @@ std::vector<std::string> row_display_texts(const platform::Row& cells) {
 
 std::optional<std::size_t> find_label_column(std::span<const std::string> headers,
                                              std::span<const std::string_view> aliases) {
-    std::vector<std::string> lowered;
-    lowered.reserve(headers.size());
-    for (const auto& header : headers) lowered.push_back(platform::to_lower(header));
-    for (std::string_view alias : aliases) {
-        const std::string wanted = platform::to_lower(alias);
-        for (std::size_t i = 0; i < lowered.size(); ++i)
-            if (platform::trim(lowered[i]) == wanted) return i;
-        for (std::size_t i = 0; i < lowered.size(); ++i)
-            if (lowered[i].find(wanted) != std::string::npos) return i;
-    }
-    return std::nullopt;
+    return find_lowered_column(lowered_texts(headers), aliases);
 }
 
 std::string label_cell_text(const Cell* cell) {
