@@ -95,8 +95,6 @@ constexpr char test_mark_text[] =
     "<w:color w:val=\"FF0000\"/><w:sz w:val=\"72\"/><w:szCs w:val=\"72\"/></w:rPr>"
     "<w:t>TEST</w:t></w:r></w:p>";
 
-// Every `from` in `text` by `to`, left to right, in one pass: what a replacement puts in is never
-// searched again within the same step.
 // The size of xml_escape_text(text).
 std::uint64_t escaped_size(std::string_view text) {
     std::uint64_t size = text.size();
@@ -112,6 +110,8 @@ std::uint64_t escaped_size(std::string_view text) {
     return size;
 }
 
+// Every `from` in `text` by `to`, left to right, in one pass: what a replacement puts in is never
+// searched again within the same step.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
     std::size_t found = 0;
     for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + from.size()))
@@ -164,7 +164,7 @@ public:
     FilledSizeCounter(const std::array<std::string_view, steps>& values, std::uint64_t limit)
         : values_(values), limit_(limit) {}
 
-    // The length of the text after each step (the last one is the filled document); none past the limit.
+    // The length of the filled document; none when it or the text of any step before passes the limit.
     std::optional<std::uint64_t> count() {
         std::size_t at = 0;
         for (const auto [text_before, step] : placeholder_sites()) {
