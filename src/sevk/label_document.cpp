@@ -1,5 +1,13 @@
 #include "sevk/label_document.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace varduna::sevk {
 
 namespace {
@@ -87,13 +95,196 @@ constexpr char test_mark_text[] =
     "<w:color w:val=\"FF0000\"/><w:sz w:val=\"72\"/><w:szCs w:val=\"72\"/></w:rPr>"
     "<w:t>TEST</w:t></w:r></w:p>";
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+// The size of xml_escape_text(text).
+std::uint64_t escaped_size(std::string_view text) {
+    std::uint64_t size = text.size();
+    for (const char c : text) {
+        switch (c) {
+            case '&': size += 4; break;
+            case '<':
+            case '>': size += 3; break;
+            case '"': size += 5; break;
+            default: break;
+        }
     }
+    return size;
 }
+
+// Every `from` in `text` by `to`, left to right, in one pass: what a replacement puts in is never
+// searched again within the same step.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + from.size()))
+        ++found;
+    std::string out;
+    out.reserve(text.size() - found * from.size() + found * to.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        out.append(text.substr(start, at - start)).append(to);
+        start = at + from.size();
+    }
+    return out.append(text.substr(start));
+}
+
+constexpr std::string_view text_box_start = "<w:txbxContent>";
+constexpr std::size_t steps = 6;
+constexpr std::array<std::string_view, steps> placeholders = {"__EAN__",  "__PKG__",  "__SN__",
+                                                              "__CODE__", "__NAME__", "__STOK__"};
+constexpr std::size_t longest_placeholder = 8;
+
+// Where the placeholders stand in the document: the text before each, and which one it is. The text
+// around them ends and starts with characters no placeholder holds.
+struct PlaceholderSite {
+    std::size_t text_before;
+    std::size_t step;
+};
+
+// The length of the longest proper prefix of placeholder[0, j) that is also its suffix, for each j.
+using Borders = std::array<std::uint8_t, longest_placeholder + 1>;
+
+constexpr Borders borders_of(std::string_view placeholder) {
+    Borders borders{};
+    for (std::size_t j = 2; j <= placeholder.size(); ++j) {
+        std::size_t k = borders[j - 1];
+        while (k > 0 && placeholder[k] != placeholder[j - 1]) k = borders[k];
+        borders[j] = static_cast<std::uint8_t>(placeholder[k] == placeholder[j - 1] ? k + 1 : 0);
+    }
+    return borders;
+}
+
+// Counts the text of each step of fill_label_document without making it. Each step is a matcher
+// fed one character at a time: it holds back what may still become its placeholder, passes on
+// everything else, and passes on its (escaped) value for each placeholder it finds. So a value that
+// holds later placeholders is counted as the steps after it replace them, exactly as the filling
+// does. Feeding a value always goes the same way from the same states of the later steps, so that
+// is worked out once and added up as often as it is fed; and counting stops as soon as any step's
+// text passes the limit, which bounds its work.
+class FilledSizeCounter {
+public:
+    FilledSizeCounter(const std::array<std::string_view, steps>& values, std::uint64_t limit)
+        : values_(values), limit_(limit) {}
+
+    // The length of the filled document; none when it or the text of any step before passes the limit.
+    std::optional<std::uint64_t> count() {
+        std::size_t at = 0;
+        for (const auto [text_before, step] : placeholder_sites()) {
+            for (std::size_t s = 0; s <= steps; ++s) add(s, text_before);
+            for (std::size_t s = 0; s <= step; ++s) add(s, placeholders[step].size());  // until its step finds it
+            feed_value(step);
+            release_held(step + 1);  // what follows the placeholder holds none
+            at += text_before + placeholders[step].size();
+        }
+        for (std::size_t s = 0; s <= steps; ++s) add(s, label_document_xml.size() - at);
+        if (over_) return std::nullopt;
+        return text_[steps];
+    }
+
+private:
+    struct FedValue {
+        std::array<std::uint64_t, steps + 1> added{};
+        std::array<std::uint8_t, steps> matched{};
+    };
+
+    static const std::vector<PlaceholderSite>& placeholder_sites() {
+        static const std::vector<PlaceholderSite> sites = [] {
+            std::vector<PlaceholderSite> found;
+            std::size_t end = 0;  // of the placeholder found last
+            for (std::size_t at = 0; at < label_document_xml.size(); ++at)
+                for (std::size_t step = 0; step < steps; ++step)
+                    if (label_document_xml.substr(at).starts_with(placeholders[step])) {
+                        found.push_back({at - end, step});
+                        end = at + placeholders[step].size();
+                        at = end - 1;
+                        break;
+                    }
+            return found;
+        }();
+        return sites;
+    }
+
+    void add(std::size_t step, std::uint64_t bytes) {
+        if (bytes > limit_ - std::min(limit_, text_[step])) over_ = true;
+        text_[step] = over_ ? limit_ + 1 : text_[step] + bytes;
+    }
+
+    // One character into `step`, the text the step before made.
+    void feed(std::size_t step, char c) {
+        add(step, 1);
+        if (step == steps || over_) return;
+        const std::string_view placeholder = placeholders[step];
+        std::uint8_t& matched = matched_[step];
+        while (c != placeholder[matched]) {
+            if (matched == 0) return feed(step + 1, c);
+            // What is held back and can no longer start the placeholder goes on.
+            const std::uint8_t kept = borders_[step][matched];
+            for (std::size_t i = 0; i < std::size_t{matched} - kept; ++i) feed(step + 1, placeholder[i]);
+            matched = kept;
+        }
+        if (++matched == placeholder.size()) {
+            matched = 0;
+            feed_value(step);
+        }
+    }
+
+    // The value of `step`, escaped, into the step after it.
+    void feed_value(std::size_t step) {
+        std::uint32_t key = static_cast<std::uint32_t>(step);
+        for (std::size_t s = step + 1; s < steps; ++s) key = key * (longest_placeholder + 1) + matched_[s];
+        if (const auto known = fed_values_.find(key); known != fed_values_.end()) {
+            for (std::size_t s = step + 1; s <= steps; ++s) add(s, known->second.added[s]);
+            std::copy(known->second.matched.begin() + step + 1, known->second.matched.end(), matched_.begin() + step + 1);
+            return;
+        }
+        const auto before = text_;
+        const std::string_view value = values_[step];
+        for (std::size_t at = 0; at < value.size() && !over_;) {
+            // Every placeholder starts with "_": while no later step holds anything back, the text up
+            // to the next "_" goes through them all unchanged.
+            if (value[at] != '_' && std::all_of(matched_.begin() + step + 1, matched_.end(), [](auto m) { return m == 0; })) {
+                const std::size_t end = std::min(value.find('_', at), value.size());
+                const std::uint64_t bytes = escaped_size(value.substr(at, end - at));
+                for (std::size_t s = step + 1; s <= steps; ++s) add(s, bytes);
+                at = end;
+                continue;
+            }
+            switch (const char c = value[at++]) {
+                case '&': feed_text(step + 1, "&amp;"); break;
+                case '<': feed_text(step + 1, "&lt;"); break;
+                case '>': feed_text(step + 1, "&gt;"); break;
+                case '"': feed_text(step + 1, "&quot;"); break;
+                default: feed(step + 1, c);
+            }
+        }
+        if (over_) return;
+        FedValue fed;
+        for (std::size_t s = step + 1; s <= steps; ++s) fed.added[s] = text_[s] - before[s];
+        fed.matched = matched_;
+        fed_values_.emplace(key, fed);
+    }
+
+    void feed_text(std::size_t step, std::string_view text) {
+        for (const char c : text) feed(step, c);
+    }
+
+    // The end of a value in the document: every step from `step` on passes on what it holds back.
+    void release_held(std::size_t step) {
+        for (std::size_t s = step; s < steps && !over_; ++s) {
+            const std::uint8_t held = std::exchange(matched_[s], 0);
+            for (std::size_t i = 0; i < held; ++i) feed(s + 1, placeholders[s][i]);
+        }
+    }
+
+    static constexpr std::array<Borders, steps> borders_ = {
+        borders_of(placeholders[0]), borders_of(placeholders[1]), borders_of(placeholders[2]),
+        borders_of(placeholders[3]), borders_of(placeholders[4]), borders_of(placeholders[5])};
+
+    const std::array<std::string_view, steps>& values_;
+    const std::uint64_t limit_;
+    std::array<std::uint64_t, steps + 1> text_{};  // bytes of the text each step is fed; the last: the result
+    std::array<std::uint8_t, steps> matched_{};    // characters of its placeholder each step holds back
+    std::unordered_map<std::uint32_t, FedValue> fed_values_;
+    bool over_ = false;
+};
 
 }  // namespace
 
@@ -101,11 +292,17 @@ const std::string_view label_document_xml{document_text, sizeof document_text - 
 const std::string_view test_mark_xml{test_mark_text, sizeof test_mark_text - 1};
 
 std::string xml_escape_text(std::string_view text) {
-    std::string out(text);
-    replace_all(out, "&", "&amp;");
-    replace_all(out, "<", "&lt;");
-    replace_all(out, ">", "&gt;");
-    replace_all(out, "\"", "&quot;");
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
     return out;
 }
 
@@ -114,15 +311,33 @@ std::string fill_label_document(std::string_view ean, std::string_view pkg, std:
                                 bool test) {
     // Each step works on the result of the one before, so a value holding a later placeholder is
     // itself replaced by that later step.
-    std::string document(label_document_xml);
-    replace_all(document, "__EAN__", xml_escape_text(ean));
-    replace_all(document, "__PKG__", xml_escape_text(pkg));
-    replace_all(document, "__SN__", xml_escape_text(sn));
-    replace_all(document, "__CODE__", xml_escape_text(code));
-    replace_all(document, "__NAME__", xml_escape_text(name));
-    replace_all(document, "__STOK__", xml_escape_text(stok));
-    if (test) replace_all(document, "<w:txbxContent>", test_mark_xml);
+    std::string document = replace_all(label_document_xml, placeholders[0], xml_escape_text(ean));
+    document = replace_all(document, placeholders[1], xml_escape_text(pkg));
+    document = replace_all(document, placeholders[2], xml_escape_text(sn));
+    document = replace_all(document, placeholders[3], xml_escape_text(code));
+    document = replace_all(document, placeholders[4], xml_escape_text(name));
+    document = replace_all(document, placeholders[5], xml_escape_text(stok));
+    if (test) document = replace_all(document, text_box_start, test_mark_xml);
     return document;
+}
+
+std::optional<std::uint64_t> filled_label_document_size(std::string_view ean, std::string_view pkg,
+                                                        std::string_view sn, std::string_view code,
+                                                        std::string_view name, std::string_view stok, bool test,
+                                                        std::uint64_t limit) {
+    const std::array<std::string_view, steps> values = {ean, pkg, sn, code, name, stok};
+    auto size = FilledSizeCounter(values, limit).count();
+    // Escaped values hold no "<", so the mark goes only where the document itself opens a text box.
+    static const std::uint64_t text_boxes = [] {
+        std::uint64_t found = 0;
+        for (std::size_t at = label_document_xml.find(text_box_start); at != std::string_view::npos;
+             at = label_document_xml.find(text_box_start, at + text_box_start.size()))
+            ++found;
+        return found;
+    }();
+    if (size && test) *size += text_boxes * (test_mark_xml.size() - text_box_start.size());
+    if (size && *size > limit) return std::nullopt;
+    return size;
 }
 
 }  // namespace varduna::sevk

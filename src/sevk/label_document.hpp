@@ -2,6 +2,8 @@
 // a row's values, with an optional red "TEST" mark.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,17 @@ std::string xml_escape_text(std::string_view text);
 std::string fill_label_document(std::string_view ean, std::string_view pkg, std::string_view sn,
                                 std::string_view code, std::string_view name, std::string_view stok,
                                 bool test);
+
+// The most bytes a label's main document may take once filled in, and at every step of filling it.
+// Real values hold tens of characters, which fill the document to some 7 KB; only values made to
+// multiply (a value holding later placeholders) or megabytes long come near it.
+inline constexpr std::uint64_t max_label_document_bytes = std::uint64_t{4} << 20;
+
+// The size of fill_label_document's text for these values, worked out without making it; none when
+// that text, or the text after any of its replacement steps, would be more than `limit` bytes.
+std::optional<std::uint64_t> filled_label_document_size(std::string_view ean, std::string_view pkg,
+                                                        std::string_view sn, std::string_view code,
+                                                        std::string_view name, std::string_view stok, bool test,
+                                                        std::uint64_t limit = max_label_document_bytes);
 
 }  // namespace varduna::sevk

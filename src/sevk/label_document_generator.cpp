@@ -51,19 +51,43 @@ bool lies_within(std::string_view path, std::string_view folder) {
     return root_end == root.end() && file_at != file.end();
 }
 
+std::vector<std::string> lowered_texts(std::span<const std::string> texts) {
+    std::vector<std::string> lowered;
+    lowered.reserve(texts.size());
+    for (const auto& text : texts) lowered.push_back(platform::to_lower(text));
+    return lowered;
+}
+
+// find_label_column over headings already lower-cased.
+std::optional<std::size_t> find_lowered_column(std::span<const std::string> lowered,
+                                               std::span<const std::string_view> aliases) {
+    for (std::string_view alias : aliases) {
+        const std::string wanted = platform::to_lower(alias);
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (platform::trim_view(lowered[i]) == wanted) return i;
+        for (std::size_t i = 0; i < lowered.size(); ++i)
+            if (lowered[i].find(wanted) != std::string::npos) return i;
+    }
+    return std::nullopt;
+}
+
+// The headings are lower-cased once for all seven columns: a sheet passed over costs one pass over them.
 LabelColumns resolve_columns(const std::vector<std::string>& headers) {
+    const auto lowered = lowered_texts(headers);
     LabelColumns columns;
-    columns.ean = find_label_column(headers, ean_aliases);
-    columns.sn = find_label_column(headers, sn_aliases);
-    columns.code = find_label_column(headers, code_aliases);
-    columns.name = find_label_column(headers, name_aliases);
-    columns.stok = find_label_column(headers, stok_aliases);
-    columns.quantity = find_label_column(headers, quantity_aliases);
-    columns.paket = find_label_column(headers, paket_aliases);
+    columns.ean = find_lowered_column(lowered, ean_aliases);
+    columns.sn = find_lowered_column(lowered, sn_aliases);
+    columns.code = find_lowered_column(lowered, code_aliases);
+    columns.name = find_lowered_column(lowered, name_aliases);
+    columns.stok = find_lowered_column(lowered, stok_aliases);
+    columns.quantity = find_lowered_column(lowered, quantity_aliases);
+    columns.paket = find_lowered_column(lowered, paket_aliases);
     // Sheets that lost the heading still carry the package count under a lone "P" in a wide layout.
+    // Only a text of one character upper-cases to "P", and no character takes more than four bytes.
     if (!columns.paket && headers.size() >= 17) {
         for (std::size_t i = 0; i < headers.size(); ++i)
-            if (platform::to_upper(platform::trim(headers[i])) == "P") {
+            if (const auto heading = platform::trim_view(headers[i]);
+                heading.size() <= 4 && platform::to_upper(heading) == "P") {
                 columns.paket = i;
                 break;
             }
@@ -131,7 +155,8 @@ struct Run {
     std::uint64_t bytes_needed = 0;
     std::uint32_t processed = 0;
     std::uint32_t skipped = 0;
-    std::string skipped_sheets;
+    std::string skipped_sheets;  // the lines of the first `max_named_skipped_sheets` sheets passed over
+    std::uint64_t skipped_sheet_count = 0;
 };
 
 // One record in the pretty layout of the list: the object indented by two spaces.
@@ -152,16 +177,18 @@ std::expected<std::string, std::string> pretty_record(
     return indented;
 }
 
+// The skipped-sheet block of the reply names this many sheets, then says how many more there were.
+constexpr std::uint64_t max_named_skipped_sheets = 50;
+
 // Files take whole blocks of the file system; 4 KiB is the usual block.
 std::uint64_t on_disk(std::uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
 // What one row adds to the disk: its documents, each at most the template package with the row's
-// widest main document added uncompressed, and its records in labels.json.
-std::uint64_t row_bytes(const LabelRecord& widest, std::uint32_t packages, std::uint64_t labels) {
+// widest main document (of `widest_document` bytes) added uncompressed, and its records in labels.json.
+std::uint64_t row_bytes(const LabelRecord& widest, std::uint64_t widest_document, std::uint32_t packages,
+                        std::uint64_t labels) {
     constexpr std::uint64_t archive_slack = 512;  // what deflate may add to a text it cannot shrink
-    const std::string document = fill_label_document(widest.ean, widest.paket, widest.sn, widest.code, widest.name,
-                                                     widest.stok, widest.test);
-    const std::uint64_t document_bytes = on_disk(label_template_package().size() + document.size() + archive_slack);
+    const std::uint64_t document_bytes = on_disk(label_template_package().size() + widest_document + archive_slack);
     const std::uint64_t record_bytes =
         pretty_record(widest, nlohmann::json::error_handler_t::replace).value_or(std::string()).size() + 2;
     return packages * document_bytes + labels * record_bytes;
@@ -173,6 +200,7 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
     const auto headers = row_display_texts(range.rows.front());
     const LabelColumns columns = resolve_columns(headers);
     if (!columns.ean || !columns.sn || !columns.code || !columns.name || !columns.stok || !columns.paket) {
+        if (run.skipped_sheet_count++ >= max_named_skipped_sheets) return {};
         run.skipped_sheets += fmt::format(
             "Sayfa '{}' atlandı — eksik sütunlar: EAN={} SN={} CODE={} NAME={} STOK={} PAKET={}. "
             "Başlıklar: {}\n",
@@ -210,9 +238,18 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
                 platform::message_excerpt(platform::trim(quantity)), platform::message_excerpt(paket),
                 max_labels_per_row));
         }
-        // The last package has the widest package text.
+        // The last package has the widest package text, and so the widest document.
         LabelRecord record{ean, package_text(packages, packages), sn, code, name, stok, run.test};
-        run.bytes_needed += row_bytes(record, packages, labels);
+        const auto widest_document = filled_label_document_size(record.ean, record.paket, record.sn, record.code,
+                                                                 record.name, record.stok, record.test);
+        if (!widest_document) {
+            return std::unexpected(fmt::format(
+                "Bir satırın barkod etiketi çok büyük; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\nSatır: {}\n"
+                "Detay: Satırın değerleriyle dolan etiket belgesi {} MB sınırını aşıyor.",
+                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
+                max_label_document_bytes >> 20));
+        }
+        run.bytes_needed += row_bytes(record, *widest_document, packages, labels);
         run.labels_made += labels;
         record.paket.clear();
         run.rows.push_back({std::move(record), copies, packages});
@@ -297,17 +334,7 @@ std::vector<std::string> row_display_texts(const platform::Row& cells) {
 
 std::optional<std::size_t> find_label_column(std::span<const std::string> headers,
                                              std::span<const std::string_view> aliases) {
-    std::vector<std::string> lowered;
-    lowered.reserve(headers.size());
-    for (const auto& header : headers) lowered.push_back(platform::to_lower(header));
-    for (std::string_view alias : aliases) {
-        const std::string wanted = platform::to_lower(alias);
-        for (std::size_t i = 0; i < lowered.size(); ++i)
-            if (platform::trim(lowered[i]) == wanted) return i;
-        for (std::size_t i = 0; i < lowered.size(); ++i)
-            if (lowered[i].find(wanted) != std::string::npos) return i;
-    }
-    return std::nullopt;
+    return find_lowered_column(lowered_texts(headers), aliases);
 }
 
 std::string label_cell_text(const Cell* cell) {
@@ -411,8 +438,11 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
     std::string summary =
         fmt::format("{} satır işlendi, {} barkod etiketi oluşturuldu, {} satır boş EAN/STOK ile atlandı.\nKlasör: {}",
                     run.processed, run.labels_made, run.skipped, cikanKlasor);
-    if (!run.skipped_sheets.empty())
+    if (!run.skipped_sheets.empty()) {
         summary += "\n\n--- Atlanan Sayfalar ---\n" + run.skipped_sheets;
+        if (run.skipped_sheet_count > max_named_skipped_sheets)
+            summary += fmt::format("... ve {} sayfa daha atlandı.\n", run.skipped_sheet_count - max_named_skipped_sheets);
+    }
     else if (run.processed == 0 && run.skipped == 0)
         summary += "\n(Hiç satır işlenmedi — dosya boş olabilir)";
     return summary;

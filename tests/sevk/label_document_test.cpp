@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,101 @@ TEST(FillLabelDocument, TestMarkOpensBothTextBoxesInRed) {
     }
     EXPECT_EQ(label_lines(document).size(), 12u);
     EXPECT_TRUE(test_mark_xml.starts_with("<w:txbxContent>"));
+}
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+struct LabelValues {
+    std::string ean, pkg, sn, code, name, stok;
+};
+
+std::optional<std::uint64_t> counted_size(const LabelValues& v, bool test, std::uint64_t limit) {
+    return filled_label_document_size(v.ean, v.pkg, v.sn, v.code, v.name, v.stok, test, limit);
+}
+
+std::size_t built_size(const LabelValues& v, bool test) {
+    return fill_label_document(v.ean, v.pkg, v.sn, v.code, v.name, v.stok, test).size();
+}
+
+TEST(FilledLabelDocumentSize, CountsWhatTheFillingMakes) {
+    const LabelValues cases[] = {
+        {"8690000000017", "1 / 2", "123", "TSA01", "Sehpa", "TSA01ATG"},
+        {"", "", "", "", "", ""},
+        {"1&2", "<p>", "\"q\"", "it's", "A &amp; B", "S>"},
+        {"__STOK__", "__NAME__", "", "", "N", "STK"},
+        {"__SN____SN__", "1 / 1", "__CODE__x__CODE__", "__NAME__&__NAME__", "__STOK__", "K"},
+        // A later placeholder that only forms where a value meets the text around its placeholder.
+        {"__PKG__N__", "__S", "serial", "", "", "K"},
+        {"__S__PKG__", "N__", "serial", "", "", "K"},
+        {"___SN___", "", "_", "", "", ""},
+        {"__SN__SN__SN__", "", "__", "", "", ""},
+        {"__SN__", "", "__SN__", "", "", ""},            // a placeholder's own value is not searched again
+        {"__EAN__ __PKG__", "__EAN__", "", "", "", ""},   // nor an earlier step's
+        {"__C__SN__", "", "ODE__", "__NAME__", "nm", ""},
+        {"<w:txbxContent>", "", "", "", "", ""},
+    };
+    for (const auto& v : cases)
+        for (const bool test : {false, true}) {
+            const auto counted = counted_size(v, test, max_label_document_bytes);
+            ASSERT_TRUE(counted.has_value()) << v.ean;
+            EXPECT_EQ(*counted, built_size(v, test)) << v.ean << " / " << v.pkg << " / " << v.sn << " test " << test;
+        }
+
+    // Values drawn at random from the pieces placeholders are made of.
+    const std::string_view pieces[] = {"_", "__", "S", "N", "E", "A", "K", "C", "O", "D", "M", "T", "P", "G", "x", "&",
+                                       "<", "\"", "__EAN__", "__PKG__", "__SN__", "__CODE__", "__NAME__", "__STOK__",
+                                       "__S", "N__", "__C", "ODE__", "__NA", "ME__", "__ST", "OK__", " ", "İ"};
+    std::uint64_t seed = 20261218;
+    const auto next = [&](std::size_t bound) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<std::size_t>((seed >> 33) % bound);
+    };
+    for (int round = 0; round < 10'000; ++round) {
+        LabelValues v;
+        for (std::string* value : {&v.ean, &v.pkg, &v.sn, &v.code, &v.name, &v.stok})
+            for (std::size_t n = next(7); n > 0; --n) *value += pieces[next(std::size(pieces))];
+        const bool test = next(2) == 1;
+        const auto counted = counted_size(v, test, std::uint64_t{1} << 40);
+        ASSERT_TRUE(counted.has_value());
+        ASSERT_EQ(*counted, built_size(v, test))
+            << "[" << v.ean << "] [" << v.pkg << "] [" << v.sn << "] [" << v.code << "] [" << v.name << "] [" << v.stok
+            << "] test " << test;
+    }
+}
+
+TEST(FilledLabelDocumentSize, NoneWhenTheTextPassesTheLimit) {
+    // Values no shorter than their placeholders: no step's text is longer than the filled document.
+    const LabelValues plain{"8690000000017", "10 / 10", "123456", "TSA01-XY", "Sehpa 60", "TSA01ATG"};
+    const std::uint64_t size = built_size(plain, false);
+    const LabelValues serial_times_ean{repeated("__SN__", 5000), plain.pkg, std::string(1 << 20, '7'), plain.code,
+                                       plain.name, plain.stok};
+    const LabelValues chained{repeated("__SN__", 64), "", repeated("__CODE__", 64), repeated("__NAME__", 64),
+                              std::string(64, 'N'), "K"};
+    // Steps whose text passes the limit before a later step takes most of it away again.
+    const LabelValues shrinking{repeated("__STOK__", 1000), "", "", "", "", ""};
+    const struct {
+        std::string label;
+        LabelValues values;
+        bool test;
+        std::uint64_t limit;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"at the limit", plain, false, size, size},
+        {"one byte over", plain, false, size - 1, std::nullopt},
+        {"the test mark takes it over", plain, true, size + 2 * (test_mark_xml.size() - 15) - 1, std::nullopt},
+        {"an ampersand is five bytes", {"E", "1 / 1", "S", "C", std::string(1 << 20, '&'), "K"}, false, 10 << 20,
+         std::nullopt},
+        {"a serial in each of 10,000 placeholders", serial_times_ean, false, std::uint64_t{1} << 62,
+         size - 2 * (13 + 6) + 10'002 * (std::uint64_t{1} << 20)},  // EAN and serial go, the serial comes 10,002 times
+        {"a serial in each of 10,000 placeholders", serial_times_ean, false, max_label_document_bytes, std::nullopt},
+        {"four chained cells", chained, true, max_label_document_bytes, std::nullopt},
+        {"shrinking steps", shrinking, false, size + 4000, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(counted_size(c.values, c.test, c.limit), c.size) << c.label;
 }
 
 TEST(LabelDocumentXml, HasThePageTheAnchorAndThePlaceholdersTwice) {

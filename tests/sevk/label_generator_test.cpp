@@ -10,6 +10,7 @@
 #include <set>
 
 #include "allocation_budget.hpp"
+#include "sevk/label_document.hpp"
 #include "sevk/label_record.hpp"
 #include "sevk/shipment_workbook.hpp"
 #include "shipment_test_support.hpp"
@@ -335,6 +336,35 @@ TEST(WriteBarcodeLabels, SkippedSheetsAndEmptyWorkbooks) {
     }
 }
 
+TEST(WriteBarcodeLabels, SkippedSheetBlockNamesTheFirstFiftySheets) {
+    const FixtureRow no_sn = {std::string("EAN CODE"), std::string("CODE")};
+    const auto line = [](std::size_t sheet) {
+        return "Sayfa 'B" + std::to_string(sheet) +
+               "' atlandı — eksik sütunlar: EAN=Some(0) SN=None CODE=Some(1) NAME=None STOK=None PAKET=None. "
+               "Başlıklar: [\"EAN CODE\", \"CODE\"]\n";
+    };
+    const struct {
+        std::size_t sheets;
+        std::string more;
+    } cases[] = {
+        {50, ""},
+        {51, "... ve 1 sayfa daha atlandı.\n"},
+        {120, "... ve 70 sayfa daha atlandı.\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<FixtureSheet> sheets = {{"A", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}};
+        for (std::size_t sheet = 1; sheet <= c.sheets; ++sheet) sheets.push_back({"B" + std::to_string(sheet), {no_sn}});
+        std::string block;
+        for (std::size_t sheet = 1; sheet <= 50; ++sheet) block += line(sheet);
+        LabelRun run;
+        const auto summary = run.run(sheets);
+        ASSERT_TRUE(summary.has_value()) << summary.error();
+        EXPECT_EQ(*summary, "1 satır işlendi, 1 barkod etiketi oluşturuldu, 0 satır boş EAN/STOK ile atlandı.\nKlasör: " +
+                                run.out + "\n\n--- Atlanan Sayfalar ---\n" + block + c.more)
+            << c.sheets;
+    }
+}
+
 TEST(WriteBarcodeLabels, LonePHeadingServesAsPackageColumnOnlyInWideSheets) {
     for (const std::size_t width : {std::size_t{16}, std::size_t{17}}) {
         FixtureRow headings = {std::string("SN"), std::string("EAN CODE"), std::string("CODE"), std::string("NAME"),
@@ -450,6 +480,64 @@ TEST(WriteBarcodeLabels, RowAskingForTooManyLabelsIsRefusedBeforeAnythingIsWritt
                                       run.workbook + "\nSayfa: Sevk 2\nSatır: 3\nDetay: " + c.refused +
                                       "; bir satırdan en fazla 10000 etiket çıkabilir.");
         EXPECT_EQ(folder_contents(run.out_path()), before) << c.refused;
+    }
+}
+
+TEST(WriteBarcodeLabels, LabelPastTheSizeLimitIsRefusedBeforeAnythingIsWritten) {
+    const auto repeated = [](std::string_view text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    // An EAN that takes the name 69 times and the package text 100 times, and a name that brings the
+    // label of one package to just under the limit: 140 names (a step of 140 bytes), 202 package texts.
+    const std::string ean = repeated("__NAME__", 69) + repeated("__PKG__", 100);
+    const auto size_with = [&](std::size_t name) {
+        return *filled_label_document_size(ean, "1 / 1", "3", "C1", std::string(name, 'x'), "K3", false,
+                                           std::numeric_limits<std::uint64_t>::max());
+    };
+    const std::string name(static_cast<std::size_t>((max_label_document_bytes - size_with(0)) / 140), 'x');
+    ASSERT_LE(size_with(name.size()), max_label_document_bytes);
+    ASSERT_GT(size_with(name.size()) + 140, max_label_document_bytes);
+    const struct {
+        std::string label;
+        FixtureRow row;
+        bool test;
+        bool refused;
+    } cases[] = {
+        {"one package, just under the limit", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 1.0},
+         false, false},
+        // "10 / 10" is two bytes longer than "1 / 1" in each of its 202 places.
+        {"ten packages", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 10.0}, false, true},
+        {"the test mark", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 1.0}, true, true},
+        // 8,000 names of 30,000 characters: 240 MB.
+        {"an EAN of names", {std::string("3"), repeated("__NAME__", 4000), std::string("C1"), std::string(30'000, 'x'),
+                             std::string("K3"), 1.0, 1.0}, false, true},
+    };
+    for (const auto& c : cases) {
+        LabelRun run;
+        std::filesystem::create_directories(run.out_path());
+        { std::ofstream(run.out_path() / "labels.json") << "[]"; }
+        const auto before = folder_contents(run.out_path());
+        // Rows without an EAN code before it, so that a test run takes it as its one label.
+        test::write_fixture_workbook(run.workbook, {{"Sevk 1", {label_headings, label_row("1", "", "K1", 1.0, 2.0)}},
+                                                    {"Sevk 2", {label_headings, label_row("2", "", "K2", 1.0, 1.0), c.row}}});
+        std::expected<std::string, std::string> result;
+        const auto refusal_budget = c.refused ? std::size_t{64} << 20 : std::numeric_limits<std::size_t>::max();
+        ASSERT_TRUE(bytes_allocated_within(refusal_budget, [&] {
+                        result = write_barcode_labels(run.workbook, run.out, c.test);
+                    }).has_value())
+            << c.label;
+        if (!c.refused) {
+            ASSERT_TRUE(result.has_value()) << c.label << ": " << result.error();
+            continue;
+        }
+        ASSERT_FALSE(result.has_value()) << c.label;
+        EXPECT_EQ(result.error(), "Bir satırın barkod etiketi çok büyük; hiçbir dosya yazılmadı.\nDosya: " + run.workbook +
+                                      "\nSayfa: Sevk 2\nSatır: 3\nDetay: Satırın değerleriyle dolan etiket belgesi 4 MB "
+                                      "sınırını aşıyor.")
+            << c.label;
+        EXPECT_EQ(folder_contents(run.out_path()), before) << c.label;
     }
 }
 
