@@ -18,20 +18,6 @@ namespace {
 
 using Parts = std::map<std::string, std::string>;
 
-std::string xml_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string repeated(std::string_view text, std::size_t times) {
     std::string out;
     out.reserve(text.size() * times);
@@ -44,7 +30,7 @@ std::string row_xml(std::size_t row, const std::vector<std::string>& cells) {
     std::string xml = "<row r=\"" + std::to_string(row) + "\">";
     for (std::size_t c = 0; c < cells.size(); ++c)
         xml += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + std::to_string(row) + "\" t=\"inlineStr\"><is><t>" +
-               xml_text(cells[c]) + "</t></is></c>";
+               varduna::sevk::xml_escape_text(cells[c]) + "</t></is></c>";
     return xml + "</row>";
 }
 
