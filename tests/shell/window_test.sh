@@ -72,7 +72,9 @@ check "the window test build has the switches that the shipped program lacks" \
   test "$(strings "$test_program" | grep -c VARDUNA_TEST_)" -gt 0
 
 window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1; }
-map_state() { xwininfo -id "$1" 2>/dev/null | awk -F': ' '/Map State/ {print $2}'; }
+# xwininfo with no window asks for a click on one: a window that was not found must not hang the test.
+window_info() { [ -n "$1" ] && xwininfo "${@:2}" -id "$1" 2>/dev/null; }  # window_info ID [OPTIONS...]
+map_state() { window_info "$1" | awk -F': ' '/Map State/ {print $2}'; }
 wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
   local deadline=$((SECONDS + $1)); shift
   until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.2; done
@@ -81,7 +83,7 @@ has_window() { [ -n "$(window_id)" ]; }
 is_viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
 # Viewable at the centre of the 1920 x 1080 screen (on its way there it is mapped off the screen).
 is_in_place() {
-  local info; info=$(xwininfo -id "$1" 2>/dev/null)
+  local info; info=$(window_info "$1")
   grep -q "Map State: IsViewable" <<<"$info" && grep -q "Absolute upper-left X:  410" <<<"$info" &&
     grep -q "Absolute upper-left Y:  180" <<<"$info"
 }
@@ -97,7 +99,7 @@ check "the window is created" wait_for 60 has_window
 id=$(window_id)
 check "the window is unmapped before the page's app-ready is handled" test "$(map_state "$id")" = "IsUnMapped"
 check "the page's app-ready shows the window, centred on the 1920 x 1080 screen" wait_for 60 is_in_place "$id"
-geometry=$(xwininfo -id "$id")
+geometry=$(window_info "$id")
 check "the window is 1100 x 720" grep -q "Width: 1100" <<<"$geometry"
 check "the window is 1100 x 720 (height)" grep -q "Height: 720" <<<"$geometry"
 hints=$(xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON)
@@ -163,7 +165,7 @@ expect_failure "a shell that cannot run (no display)" "error while running the a
 root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
 outer_window() {  # outer_window ID: the window's topmost ancestor below the root (a manager's frame)
   local id=$1 parent
-  while parent=$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+  while parent=$(window_info "$id" -children | awk '/Parent window id:/ {print $4}') &&
     [ -n "$parent" ] && [ "$((parent))" -ne "$((root_id))" ]; do
     id=$parent
   done
@@ -196,7 +198,7 @@ first_frames() {  # first_frames MANAGER THEME PAGE-COLOUR WRONG-SHARE-COLUMN (3
     "$scratch/frames.txt") frames before the page; others: $not_flat)" test -z "$not_flat"
   # Where it stays is the centre: the window, or the frame that the manager puts around it, has its
   # upper-left corner where an undecorated 1100 x 720 window is centred on the 1920 x 1080 screen.
-  local outer; outer=$(xwininfo -id "$(outer_window "$id")")
+  local outer; outer=$(window_info "$(outer_window "$id")")
   check "the window stays centred ($mode)" \
     bash -c 'grep -q "Absolute upper-left X:  410" <<<"$1" && grep -q "Absolute upper-left Y:  180" <<<"$1"' _ "$outer"
   convert "$frames/frame-000.ppm" "$frames/frame-001.ppm" "$frames/frame-002.ppm" \

@@ -19,9 +19,10 @@ namespace varduna::shell::gtk {
 class WindowReveal {
 public:
     // Paints `window` (realized, not mapped) and `view` in `background` until the page gives its
-    // own colour, and puts `view` (in no container yet) off the screen until the window is shown. `centre`: the window's place is the centre of the primary monitor's work area;
-    // otherwise it is mapped where the window manager puts it. `shown` runs once, when the window
-    // has been mapped.
+    // own colour, and keeps `view` (in no container yet) off the screen until the window is shown.
+    // `centre`: the window's place is the centre of the primary monitor's work area; otherwise it
+    // is mapped where the window manager puts it. `shown` runs once, when the window has been
+    // mapped.
     WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, bool centre,
                  std::function<void()> shown);
     ~WindowReveal();
