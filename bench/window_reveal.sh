@@ -2,7 +2,8 @@
 # How long the real window shows nothing but its flat background: starts the program N times under
 # Xvfb and reads every frame of the window from the moment it comes on screen until the page is drawn
 # (tests/shell/grab_frames.py), then reports the times from the window showing to the page drawn:
-# every start, then min / median / max. The program's environment passes through, so the renderer
+# every start, then min / median / max; and the program's own peak memory (VmHWM, the web
+# processes apart) a second after the page was drawn. The program's environment passes through, so the renderer
 # can be chosen by hand, e.g. WEBKIT_DISABLE_DMABUF_RENDERER=0 for WebKit's own choice.
 # Usage: bench/window_reveal.sh PATH/TO/varduna [STARTS (10)] [WINDOW-MANAGER: none (default) | openbox]
 set -uo pipefail
@@ -43,6 +44,7 @@ title=$(strings "$program" | grep -m1 '^Varduna Zovev [0-9]')
 window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1; }
 
 times=()
+peaks=()
 for start in $(seq "$starts"); do
   export HOME="$scratch/home-$start" XDG_DATA_HOME="$scratch/data-$start" XDG_CONFIG_HOME="$scratch/config-$start" \
     XDG_CACHE_HOME="$scratch/cache-$start"
@@ -57,8 +59,10 @@ for start in $(seq "$starts"); do
   fi
   ms=$(awk '$5 > 10 {print $2; exit}' "$scratch/frames.txt")
   frames=$(awk '$5 > 10 {exit} {n++} END {print n + 0}' "$scratch/frames.txt")
-  echo "start $start: page drawn $ms ms after the window showed ($frames flat frames before it)"
+  peak=$(awk '/^VmHWM/ {print $2}' "/proc/$app_pid/status")
+  echo "start $start: page drawn $ms ms after the window showed ($frames flat frames before it); peak memory $peak kB"
   times+=("$ms")
+  peaks+=("$peak")
   kill "$app_pid"; wait "$app_pid" 2>/dev/null
   app_pid=
 done
@@ -68,3 +72,4 @@ printf '%s\n' "${times[@]}" | sort -n | awk -v n="$starts" -v m="$manager" '
     median = n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
     printf "window shown -> page drawn, %d starts, window manager %s: min %d ms, median %d ms, max %d ms\n", n, m, t[1], median, t[n]
   }'
+printf '%s\n' "${peaks[@]}" | sort -n | awk '{p[NR] = $1} END {printf "peak memory of the program: min %d kB, max %d kB\n", p[1], p[NR]}'
