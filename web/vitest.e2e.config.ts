@@ -8,5 +8,7 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // A page on a busy machine may take seconds to answer: waits end on what they wait for.
+    expect: { poll: { timeout: 30_000 } },
   },
 });

@@ -1,14 +1,18 @@
-"""Grabs the screen area of an X window as fast as it can, from the moment it comes on the screen.
+"""Grabs the screen area of an X window as fast as it can, from the moment it comes on the screen
+until the page is drawn in it.
 
-Usage: grab_frames.py WINDOW-ID SECONDS OUT-FOLDER   (DISPLAY names the X server)
+Usage: grab_frames.py WINDOW-ID BOUND-SECONDS OUT-FOLDER   (DISPLAY names the X server)
 
-Waits up to 60 s for the window to be viewable with some part of it on the screen (a window kept
-off the screen is not seen), then reads the part on the screen for SECONDS. Prints one line per frame:
-"FRAME MS LIGHT DARK COLOURS X Y COMMONEST": the milliseconds since the first frame, the shares
-(0..1) of light pixels (luminance above 200) and of dark pixels (below 60) among a grid of samples,
-the number of different colours among them (1: a flat rectangle), the window's upper-left corner on
-the screen (a window manager's frame around it not counted) and the commonest sampled colour as
-#rrggbb. Each frame is kept as OUT-FOLDER/frame-NNN.ppm at a quarter of its size.
+Waits up to BOUND-SECONDS for the window to be viewable with some part of it on the screen (a window
+kept off the screen is not seen), then reads the part on the screen until the page is drawn (the
+first frame with more than 10 different sampled colours) and for one second more, so that the page's
+first frames are read too; it gives up BOUND-SECONDS after the first frame, with status 1. Prints one
+line per frame: "FRAME MS LIGHT DARK COLOURS X Y COMMONEST": the milliseconds since the first frame,
+the shares (0..1) of light pixels (luminance above 200) and of dark pixels (below 60) among a grid of
+samples, the number of different colours among them (1: a flat rectangle), the window's upper-left
+corner on the screen (a window manager's frame around it not counted) and the commonest sampled
+colour as #rrggbb. The first three frames, the first frame of the page and the last frame are kept
+as OUT-FOLDER/frame-NNN.ppm at a quarter of their size.
 """
 import collections
 import ctypes
@@ -22,6 +26,9 @@ Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
 SAMPLE_STEP = 8
 KEEP_STEP = 4
+PAGE_COLOURS = 10  # a flat frame has one colour; the drawn page, with its text, far more
+AFTER_PAGE_SECONDS = 1.0
+KEEP_FIRST = 3
 
 
 class XImage(ctypes.Structure):
@@ -115,7 +122,7 @@ def keep_frame(path, pixels, width, height, stride):
 
 
 def main():
-    window, seconds, folder = int(sys.argv[1], 0), float(sys.argv[2]), sys.argv[3]
+    window, bound, folder = int(sys.argv[1], 0), float(sys.argv[2]), sys.argv[3]
     os.makedirs(folder, exist_ok=True)
     x11 = load_x11()
     display = x11.XOpenDisplay(None)
@@ -141,12 +148,20 @@ def main():
         y1 = min(top.value + attributes.height, screen.height)
         return (x0, y0, x1 - x0, y1 - y0, left.value, top.value) if x1 > x0 and y1 > y0 else None
 
-    deadline = time.monotonic() + 60
-    shown = None
+    deadline = time.monotonic() + bound
+    shown = page = None
     frame = 0
-    while shown is None or time.monotonic() - shown < seconds:
-        if shown is None and time.monotonic() > deadline:
-            sys.exit("grab_frames.py: the window never came on screen")
+    last = None  # the latest frame not kept yet, written at the end
+
+    def keep_last():
+        if last is not None:
+            keep_frame(os.path.join(folder, "frame-%03d.ppm" % last[0]), *last[1:])
+
+    while page is None or time.monotonic() - page < AFTER_PAGE_SECONDS:
+        if time.monotonic() > deadline:
+            keep_last()
+            sys.exit("grab_frames.py: the window never came on screen" if shown is None else
+                     "grab_frames.py: the page was not drawn within %g s" % bound)
         before = place()
         if before is None:
             time.sleep(0.001)
@@ -164,11 +179,21 @@ def main():
         taken = time.monotonic()
         if shown is None:
             shown = taken
+            deadline = shown + bound
         light, dark, colours, commonest = frame_figures(pixels, width, height, stride)
-        keep_frame(os.path.join(folder, "frame-%03d.ppm" % frame), pixels, width, height, stride)
+        first_of_page = page is None and colours > PAGE_COLOURS
+        if first_of_page:
+            page = taken
+        # Frames in between are not kept: a slow start may give thousands of them.
+        if frame < KEEP_FIRST or first_of_page:
+            keep_frame(os.path.join(folder, "frame-%03d.ppm" % frame), pixels, width, height, stride)
+            last = None
+        else:
+            last = (frame, pixels, width, height, stride)
         print("%d %d %.3f %.3f %d %d %d %s" % (frame, (taken - shown) * 1000, light, dark, colours, corner_x, corner_y,
                                                commonest), flush=True)
         frame += 1
+    keep_last()
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 # "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; with
 # no window manager and under openbox alike, nothing is seen before the page but a flat frame of
 # the page's colour in the window's final place, then the page in its own theme, light or dark; the
-# page's storage goes to the data folder of the application identifier; closing the window ends the
+# page has drawn itself before the window shows; the page's storage goes to the data folder of the
+# application identifier; closing the window ends the
 # process; each start-up failure ends it with status 101 and one line on the error output; a
 # rejection text with a NUL reaches the page whole. The switches that provoke failures, hold back
 # the reveal or run a script in the page are in the window test build alone, not in the shipped
@@ -71,7 +72,9 @@ check "the window test build has the switches that the shipped program lacks" \
   test "$(strings "$test_program" | grep -c VARDUNA_TEST_)" -gt 0
 
 window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1; }
-map_state() { xwininfo -id "$1" 2>/dev/null | awk -F': ' '/Map State/ {print $2}'; }
+# xwininfo with no window asks for a click on one: a window that was not found must not hang the test.
+window_info() { [ -n "$1" ] && xwininfo "${@:2}" -id "$1" 2>/dev/null; }  # window_info ID [OPTIONS...]
+map_state() { window_info "$1" | awk -F': ' '/Map State/ {print $2}'; }
 wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
   local deadline=$((SECONDS + $1)); shift
   until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.2; done
@@ -80,21 +83,23 @@ has_window() { [ -n "$(window_id)" ]; }
 is_viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
 # Viewable at the centre of the 1920 x 1080 screen (on its way there it is mapped off the screen).
 is_in_place() {
-  local info; info=$(xwininfo -id "$1" 2>/dev/null)
+  local info; info=$(window_info "$1")
   grep -q "Map State: IsViewable" <<<"$info" && grep -q "Absolute upper-left X:  410" <<<"$info" &&
     grep -q "Absolute upper-left Y:  180" <<<"$info"
 }
 running() { kill -0 "$app_pid" 2>/dev/null; }
 
 # 1. Hidden until "app-ready", then shown. The show request is held back 4 s so the hidden window
-#    can be seen.
-VARDUNA_TEST_SHOW_DELAY_MS=4000 "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+#    can be seen. The page script, run as the window comes on screen, lists what the page has painted.
+VARDUNA_TEST_SHOW_DELAY_MS=4000 \
+  VARDUNA_TEST_PAGE_SCRIPT='return performance.getEntriesByType("paint").map((entry) => entry.name);' \
+  "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
 app_pid=$!
-check "the window is created" wait_for 30 has_window
+check "the window is created" wait_for 60 has_window
 id=$(window_id)
 check "the window is unmapped before the page's app-ready is handled" test "$(map_state "$id")" = "IsUnMapped"
-check "the page's app-ready shows the window, centred on the 1920 x 1080 screen" wait_for 30 is_in_place "$id"
-geometry=$(xwininfo -id "$id")
+check "the page's app-ready shows the window, centred on the 1920 x 1080 screen" wait_for 60 is_in_place "$id"
+geometry=$(window_info "$id")
 check "the window is 1100 x 720" grep -q "Width: 1100" <<<"$geometry"
 check "the window is 1100 x 720 (height)" grep -q "Height: 720" <<<"$geometry"
 hints=$(xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON)
@@ -106,10 +111,15 @@ painted() {
   import -window root "$work/window.png" 2>/dev/null &&
     (( $(convert "$work/window.png" -crop 1100x720+410+180 +repage -format %k info:) > 10 ))
 }
-check "the shown window shows the painted page (screenshot: $work/window.png)" wait_for 20 painted
+check "the shown window shows the painted page (screenshot: $work/window.png)" wait_for 60 painted
+# Drawn off the screen first: a window mapped before WebKit's renderer has started shows a blank
+# frame for seconds (with no GPU) before the page.
+wait_for 60 grep -q "^page-script" "$scratch/out.txt"
+check "the page has painted its content before the window shows ($(grep "^page-script" "$scratch/out.txt"))" \
+  grep -qF '"first-contentful-paint"' "$scratch/out.txt"
 check "the page's storage lives under the identifier's data folder" test -d "$XDG_DATA_HOME/com.varduna.uretim"
 /usr/bin/python3 "$here/close_window.py" "$id"
-check "closing the main window ends the process" wait_for 15 bash -c "! kill -0 $app_pid 2>/dev/null"
+check "closing the main window ends the process" wait_for 60 bash -c "! kill -0 $app_pid 2>/dev/null"
 wait "$app_pid"; status=$?
 check "the process ends with status 0 after the window is closed (got $status)" test "$status" -eq 0
 app_pid=
@@ -117,7 +127,7 @@ app_pid=
 # 2. A page whose "app-ready" is never handled: the window stays hidden, the process keeps running.
 VARDUNA_TEST_SHOW_DELAY_MS=600000 "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
 app_pid=$!
-check "the window is created (never shown)" wait_for 30 has_window
+check "the window is created (never shown)" wait_for 60 has_window
 sleep 5
 check "without app-ready the window stays hidden" test "$(map_state "$(window_id)")" = "IsUnMapped"
 check "without app-ready the process keeps running" running
@@ -149,12 +159,13 @@ expect_failure "a shell that cannot run (no display)" "error while running the a
 #    window's final place until the page is drawn, then the page in its own theme; never the other
 #    theme's colour (a stored dark theme once gave a flat light window for a second), never what lay
 #    beneath, never a frame in another place (a window manager keeps no window off the screen: one
-#    mapped there once showed blank at the top left before it jumped to the centre). Every frame of
-#    the first 2.5 s on the screen is read, with no window manager and under openbox.
+#    mapped there once showed blank at the top left before it jumped to the centre). Every frame on
+#    the screen is read, from the window's showing until the page is drawn (however long that takes,
+#    up to 60 s) and for a second more, with no window manager and under openbox.
 root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
 outer_window() {  # outer_window ID: the window's topmost ancestor below the root (a manager's frame)
   local id=$1 parent
-  while parent=$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+  while parent=$(window_info "$id" -children | awk '/Parent window id:/ {print $4}') &&
     [ -n "$parent" ] && [ "$((parent))" -ne "$((root_id))" ]; do
     id=$parent
   done
@@ -166,11 +177,11 @@ first_frames() {  # first_frames MANAGER THEME PAGE-COLOUR WRONG-SHARE-COLUMN (3
   profile "$manager-$theme" "{\"theme\": \"$theme\"}"
   "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
   app_pid=$!
-  check "the window is created ($mode)" wait_for 30 has_window
+  check "the window is created ($mode)" wait_for 60 has_window
   local id; id=$(window_id)
-  /usr/bin/python3 "$here/grab_frames.py" "$id" 2.5 "$frames" >"$scratch/frames.txt"
-  check "frames of the shown window were read ($mode: $(wc -l <"$scratch/frames.txt"))" \
-    test "$(wc -l <"$scratch/frames.txt")" -ge 10
+  /usr/bin/python3 "$here/grab_frames.py" "$id" 60 "$frames" >"$scratch/frames.txt" 2>"$scratch/grab.txt"
+  check "the frames of the shown window were read until the page was drawn ($mode: $(wc -l <"$scratch/frames.txt") frames;\
+ $(cat "$scratch/grab.txt"))" test ! -s "$scratch/grab.txt"
   local bad; bad=$(awk -v c="$wrong" '$c > 0.5' "$scratch/frames.txt" | head -n 3 | tr '\n' ';')
   check "no frame shows the other theme's colour ($mode; frame ms light dark colours x y commonest: $bad)" test -z "$bad"
   local last; last=$(tail -n 1 "$scratch/frames.txt")
@@ -187,7 +198,7 @@ first_frames() {  # first_frames MANAGER THEME PAGE-COLOUR WRONG-SHARE-COLUMN (3
     "$scratch/frames.txt") frames before the page; others: $not_flat)" test -z "$not_flat"
   # Where it stays is the centre: the window, or the frame that the manager puts around it, has its
   # upper-left corner where an undecorated 1100 x 720 window is centred on the 1920 x 1080 screen.
-  local outer; outer=$(xwininfo -id "$(outer_window "$id")")
+  local outer; outer=$(window_info "$(outer_window "$id")")
   check "the window stays centred ($mode)" \
     bash -c 'grep -q "Absolute upper-left X:  410" <<<"$1" && grep -q "Absolute upper-left Y:  180" <<<"$1"' _ "$outer"
   convert "$frames/frame-000.ppm" "$frames/frame-001.ppm" "$frames/frame-002.ppm" \
@@ -201,7 +212,7 @@ first_frames none dark "#121214" 3 4
 has_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 openbox >"$scratch/openbox.log" 2>&1 &
 manager_pid=$!
-check "openbox runs" wait_for 30 has_manager
+check "openbox runs" wait_for 60 has_manager
 first_frames openbox light "#f2f0e9" 4 3
 first_frames openbox dark "#121214" 3 4
 kill "$manager_pid"; wait "$manager_pid" 2>/dev/null

@@ -37,7 +37,7 @@ function free_port(): Promise<number> {
 }
 
 async function wait_until_serving(url: string, server: ChildProcess, output: () => string): Promise<void> {
-  const deadline = Date.now() + 20_000;
+  const deadline = Date.now() + 60_000;
   while (Date.now() < deadline) {
     if (server.exitCode !== null) throw new Error(`the test server ended with status ${server.exitCode}: ${output()}`);
     try {

@@ -45,7 +45,9 @@ describe.skipIf(!e2e_ready())("the page in chromium", () => {
     expect(await pressed(page, "TEVO Siparişleri")).toBe("true");
     expect(await page.locator("[data-sliding-pill]").count()).toBe(2);
 
-    await page.waitForTimeout(300);
+    // A second announcement would follow a new mount by two animation frames.
+    await page.evaluate(() => new Promise((frames) => requestAnimationFrame(() => requestAnimationFrame(frames))));
+    await page.evaluate(() => new Promise((frame) => requestAnimationFrame(frame)));
     expect(app_ready_calls(calls)).toHaveLength(1);
     await page.close();
   });
@@ -68,22 +70,21 @@ describe.skipIf(!e2e_ready())("the page in chromium", () => {
         };
         return [rect(nav.querySelector("[data-sliding-pill]")!), rect(nav.querySelector('[aria-pressed="true"]')!)];
       }, bar);
+    // Each pill ends its move over its bar's active button.
     const check_pills = async () => {
       for (const bar of [0, 1]) {
-        const [pill, button] = await pill_and_button(bar);
-        expect(pill).toEqual(button);
+        const [, button] = await pill_and_button(bar);
+        await expect.poll(async () => (await pill_and_button(bar))[0]).toEqual(button);
       }
     };
 
     await page.getByRole("button", { name: "TEVO Siparişleri", exact: true }).click();
-    await page.waitForTimeout(400); // the pill's move
     await check_pills();
     const [, , output_width] = await box("main > section");
     expect(output_width).toBeGreaterThan(72 * 16);
 
     await page.getByRole("button", { name: "Raporlar", exact: true }).click();
     await page.getByRole("button", { name: "Toplam", exact: true }).click();
-    await page.waitForTimeout(400);
     await check_pills();
     const [report_left, , report_width] = await box("main > section");
     const [header_left, , header_width] = await box("header > div");

@@ -35,10 +35,14 @@ describe.skipIf(!e2e_ready())("production slip screen in chromium", () => {
 
   test("drop the kargo list, choose the inputs, produce, copy, open and remember the slip", async () => {
     const { page } = await e2e.open_page();
+    // The drop zone listens to the four drag events in turn, "drag-leave" last.
+    const listening = page.waitForResponse(
+      (r) => new URL(r.url()).pathname === "/ipc" && r.request().postData()?.includes('"varduna://drag-leave"') === true,
+    );
     await page.goto(e2e.base);
     const inputs = page.getByRole("region", { name: "Girdiler" });
     await inputs.getByText("urun_bilgileri.xlsx konumu saklanır ve her üretim çıktısında kullanılır.").waitFor();
-    await page.waitForTimeout(300); // the drop listener's registration
+    await listening;
 
     await expect_contrast(page, "Üretim Çıktısı, empty");
 

@@ -5,7 +5,7 @@ import { copyFileSync, mkdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { expect_contrast, luminance, painted_colour, show_theme } from "./contrast";
+import { expect_contrast, luminance, painted_colour, settled, show_theme } from "./contrast";
 import { E2eSession, e2e_ready, python, repo, server_program } from "./harness";
 
 const invoke_program = join(resolve(server_program, ".."), "varduna-invoke");
@@ -121,7 +121,7 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
       "17.12.2026",
     ]);
     expect(await page.getByRole("region", { name: "Varyant Dağılımı" }).getByText("Henüz veri kaydedilmedi").count()).toBe(1);
-    await page.waitForTimeout(1700); // the charts' entry animation (the donut labels come at its end)
+    await settled(page); // the charts' entry animation (the donut labels come at its end)
     await expect_contrast(page, "Üretim report, a week");
     // Capitals with the Turkish rules: the dotted i keeps its dot.
     const label_of = (name: string) => card(page, name).locator(":scope > div").first();
@@ -207,7 +207,7 @@ describe.skipIf(!e2e_ready(invoke_program, python))("the report screen in chromi
       "TDA12 TV Ünitesi\n3 sipariş, 6 paket",
       "TVR18 Gardırop\n3 sipariş, 9 paket",
     ]);
-    await page.waitForTimeout(400); // the pill's move
+    await settled(page); // the pill's move
     await expect_contrast(page, "the package dialog, Toplam", { within: '[role="dialog"]' });
     await page.mouse.click(5, 5); // outside the panel
     expect(await page.getByRole("dialog").count()).toBe(0);

@@ -43,9 +43,8 @@ describe.skipIf(!e2e_ready())("updates and settings in chromium", () => {
     expect(await page.evaluate(() => localStorage.getItem("theme"))).toBe("dark");
     expect(await dialog.getByRole("button", { name: "Koyu" }).isDisabled()).toBe(true);
     const dark_option = await dialog.getByRole("button", { name: "Koyu" }).boundingBox();
-    await page.waitForTimeout(400); // the pill's move
-    const moved = await dialog.locator("[data-theme-pill]").boundingBox();
-    expect(Math.abs(moved!.x - dark_option!.x)).toBeLessThan(1);
+    const pill = dialog.locator("[data-theme-pill]");
+    await expect.poll(async () => Math.abs((await pill.boundingBox())!.x - dark_option!.x)).toBeLessThan(1);
 
     await dialog.getByRole("button", { name: "Güncellemeleri denetle" }).click();
     await dialog.getByText("Uygulama güncel", { exact: true }).waitFor();

@@ -109,9 +109,8 @@ WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::fu
                                                         config::window_icon_size * 4, nullptr, nullptr));
     gtk_window_set_icon(window_, icon.get());
 
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    // Realized but not mapped: the page lays out at full size while the window stays hidden.
+    // Realized but not mapped: the window stays hidden while the page is drawn off the screen.
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_widget_realize(GTK_WIDGET(window_));
     reveal_ = std::make_unique<WindowReveal>(window_, view_, page_background, config.center, [this] {

@@ -33,6 +33,7 @@ WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* b
       view_(view),
       centre_(centre),
       shown_(std::move(shown)),
+      backstage_(gtk_offscreen_window_new()),
       css_(gtk_css_provider_new()),
       page_calls_(g_cancellable_new()) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_.get()),
@@ -40,9 +41,20 @@ WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* b
     GdkRGBA colour;
     gdk_rgba_parse(&colour, background);
     paint(colour);
+    // One pixel less than the window: WebKit draws a view anew when its size changes, and a view
+    // moved into another window at the same size stays blank until the page itself changes.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(window_, &width, &height);
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height - 1);
+    gtk_container_add(GTK_CONTAINER(backstage_), GTK_WIDGET(view_));
+    gtk_widget_show(backstage_);
 }
 
-WindowReveal::~WindowReveal() { stop(); }
+WindowReveal::~WindowReveal() {
+    stop();
+    if (backstage_) gtk_widget_destroy(backstage_);
+}
 
 void WindowReveal::show() {
     if (stage_ == Stage::shown) gtk_window_present(window_);
@@ -83,6 +95,14 @@ void WindowReveal::on_background(GObject* view, GAsyncResult* result, gpointer s
 void WindowReveal::come_into_place() {
     if (stage_ != Stage::revealing) return;
     stage_ = Stage::shown;
+    // The page is drawn: the view, its renderer started, moves into the window.
+    g_object_ref(view_);
+    gtk_container_remove(GTK_CONTAINER(backstage_), GTK_WIDGET(view_));
+    gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_object_unref(view_);
+    gtk_widget_destroy(backstage_);
+    backstage_ = nullptr;
     // Placed before it is mapped: a window manager puts a window where it asks to be at mapping,
     // and a window first mapped anywhere else would be seen there.
     if (centre_) {

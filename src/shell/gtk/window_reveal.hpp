@@ -1,8 +1,10 @@
-// How the window "main" comes on screen, so that nothing is seen before the page but a flat frame
-// of the page's own colour, in the window's final place. The page announces readiness while the
-// window is still unmapped (an unmapped web view draws nothing), so on that request the window
-// first takes the page's own background colour, asked of the page (a stored dark theme gives a dark
-// window), and is then mapped straight into its place, where the page draws over that colour.
+// How the window "main" comes on screen, so that the page is seen at once, in the window's final
+// place, with nothing before it but a flat frame of the page's own colour. The web view first lives
+// in an off-screen window at the window's size: there WebKit starts its renderer and draws the page
+// while the window itself stays unmapped (with no GPU that start-up takes seconds), and the page,
+// drawn, announces readiness. On that request the window takes the page's own background colour,
+// asked of the page (a stored dark theme gives a dark window), the view moves into it, and the
+// window is mapped straight into its place.
 #pragma once
 
 #include <functional>
@@ -17,9 +19,10 @@ namespace varduna::shell::gtk {
 class WindowReveal {
 public:
     // Paints `window` (realized, not mapped) and `view` in `background` until the page gives its
-    // own colour. `centre`: the window's place is the centre of the primary monitor's work area;
-    // otherwise it is mapped where the window manager puts it. `shown` runs once, when the window
-    // has been mapped.
+    // own colour, and keeps `view` (in no container yet) off the screen until the window is shown.
+    // `centre`: the window's place is the centre of the primary monitor's work area; otherwise it
+    // is mapped where the window manager puts it. `shown` runs once, when the window has been
+    // mapped.
     WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, bool centre,
                  std::function<void()> shown);
     ~WindowReveal();
@@ -42,6 +45,7 @@ private:
     WebKitWebView* view_;
     bool centre_;
     std::function<void()> shown_;
+    GtkWidget* backstage_;  // the off-screen window that holds the view until the window is shown
     GObjectPtr<GtkCssProvider> css_;
     GObjectPtr<GCancellable> page_calls_;
     Stage stage_ = Stage::hidden;
