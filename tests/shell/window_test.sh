@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program under Xvfb: the window exists but stays unmapped until the page has sent
+# The real program under Xvfb: the window exists but stays off the screen until the page has sent
 # "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; with
 # no window manager and under openbox alike, nothing is seen before the page but a flat frame of
 # the page's colour in the window's final place, then the page in its own theme, light or dark; the
@@ -81,6 +81,13 @@ wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
 }
 has_window() { [ -n "$(window_id)" ]; }
 is_viewable() { [ "$(map_state "$1")" = "IsViewable" ]; }
+# Unmapped, or mapped with no part of it on the screen.
+is_off_screen() {
+  local info; info=$(window_info "$1") || return 1
+  grep -q "Map State: IsUnMapped" <<<"$info" && return 0
+  awk -F': *' '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2} /^ *Width/ {w = $2}
+    /^ *Height/ {h = $2} END {exit !(x + w <= 0 || y + h <= 0 || x >= 1920 || y >= 1080)}' <<<"$info"
+}
 # Viewable at the centre of the 1920 x 1080 screen (on its way there it is mapped off the screen).
 is_in_place() {
   local info; info=$(window_info "$1")
@@ -89,15 +96,15 @@ is_in_place() {
 }
 running() { kill -0 "$app_pid" 2>/dev/null; }
 
-# 1. Hidden until "app-ready", then shown. The show request is held back 4 s so the hidden window
-#    can be seen. The page script, run as the window comes on screen, lists what the page has painted.
+# 1. Off the screen until "app-ready", then shown. The show request is held back 4 s so the window
+#    can be seen off the screen. The page script, run as the window comes on screen, lists what the page has painted.
 VARDUNA_TEST_SHOW_DELAY_MS=4000 \
   VARDUNA_TEST_PAGE_SCRIPT='return performance.getEntriesByType("paint").map((entry) => entry.name);' \
   "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
 app_pid=$!
 check "the window is created" wait_for 60 has_window
 id=$(window_id)
-check "the window is unmapped before the page's app-ready is handled" test "$(map_state "$id")" = "IsUnMapped"
+check "the window is off the screen before the page's app-ready is handled" is_off_screen "$id"
 check "the page's app-ready shows the window, centred on the 1920 x 1080 screen" wait_for 60 is_in_place "$id"
 geometry=$(window_info "$id")
 check "the window is 1100 x 720" grep -q "Width: 1100" <<<"$geometry"
@@ -124,12 +131,13 @@ wait "$app_pid"; status=$?
 check "the process ends with status 0 after the window is closed (got $status)" test "$status" -eq 0
 app_pid=
 
-# 2. A page whose "app-ready" is never handled: the window stays hidden, the process keeps running.
+# 2. A page whose "app-ready" is never handled: the window stays off the screen, the process keeps
+#    running.
 VARDUNA_TEST_SHOW_DELAY_MS=600000 "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
 app_pid=$!
 check "the window is created (never shown)" wait_for 60 has_window
 sleep 5
-check "without app-ready the window stays hidden" test "$(map_state "$(window_id)")" = "IsUnMapped"
+check "without app-ready the window stays off the screen" is_off_screen "$(window_id)"
 check "without app-ready the process keeps running" running
 kill "$app_pid"; wait "$app_pid" 2>/dev/null
 app_pid=

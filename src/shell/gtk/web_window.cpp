@@ -110,7 +110,8 @@ WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::fu
     gtk_window_set_icon(window_, icon.get());
 
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    // Realized but not mapped: the window stays hidden while the page is drawn off the screen.
+    // Realized before it is first mapped: the reveal keeps it out of a window manager's hands and
+    // off the screen while the page is drawn in it.
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_widget_realize(GTK_WIDGET(window_));
     reveal_ = std::make_unique<WindowReveal>(window_, view_, page_background, config.center, [this] {

@@ -33,7 +33,6 @@ WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* b
       view_(view),
       centre_(centre),
       shown_(std::move(shown)),
-      backstage_(gtk_offscreen_window_new()),
       css_(gtk_css_provider_new()),
       page_calls_(g_cancellable_new()) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css_.get()),
@@ -41,20 +40,19 @@ WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* b
     GdkRGBA colour;
     gdk_rgba_parse(&colour, background);
     paint(colour);
-    // One pixel less than the window: WebKit draws a view anew when its size changes, and a view
-    // moved into another window at the same size stays blank until the page itself changes.
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    // Mapped beyond the screen's upper-left corner and out of any window manager's hands (one would
+    // bring a window it manages onto the screen): WebKit starts its renderer and draws the page in
+    // the window itself, where no one sees it.
+    gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window_)), TRUE);
     int width = 0;
     int height = 0;
     gtk_window_get_default_size(window_, &width, &height);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height - 1);
-    gtk_container_add(GTK_CONTAINER(backstage_), GTK_WIDGET(view_));
-    gtk_widget_show(backstage_);
+    gtk_window_move(window_, -(width + 100), -(height + 100));
+    gtk_widget_show(GTK_WIDGET(window_));
 }
 
-WindowReveal::~WindowReveal() {
-    stop();
-    if (backstage_) gtk_widget_destroy(backstage_);
-}
+WindowReveal::~WindowReveal() { stop(); }
 
 void WindowReveal::show() {
     if (stage_ == Stage::shown) gtk_window_present(window_);
@@ -95,30 +93,29 @@ void WindowReveal::on_background(GObject* view, GAsyncResult* result, gpointer s
 void WindowReveal::come_into_place() {
     if (stage_ != Stage::revealing) return;
     stage_ = Stage::shown;
-    // The page is drawn: the view, its renderer started, moves into the window.
-    g_object_ref(view_);
-    gtk_container_remove(GTK_CONTAINER(backstage_), GTK_WIDGET(view_));
-    gtk_widget_set_size_request(GTK_WIDGET(view_), -1, -1);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    g_object_unref(view_);
-    gtk_widget_destroy(backstage_);
-    backstage_ = nullptr;
+    // The page is drawn: the window leaves its hiding place by being unmapped and mapped again, now
+    // for a window manager to manage. Unmapped below GTK alone, so that the view stays mapped and
+    // WebKit keeps what it has drawn for the window's next showing.
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
+    gdk_window_hide(native);
+    gdk_window_set_override_redirect(native, FALSE);
     // Placed before it is mapped: a window manager puts a window where it asks to be at mapping,
-    // and a window first mapped anywhere else would be seen there.
-    if (centre_) {
-        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-        if (monitor) {
-            GdkRectangle area;
-            gdk_monitor_get_workarea(monitor, &area);
-            int width = 0;
-            int height = 0;
-            gtk_window_get_size(window_, &width, &height);
-            gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-        }
+    // and a window first mapped anywhere else would be seen there. Not centred, it goes to the
+    // work area's upper-left corner: left where it was, it would stay off the screen.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    if (centre_ && monitor) {
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(window_, &width, &height);
+        gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    } else {
+        gtk_window_move(window_, area.x, area.y);
     }
-    gtk_widget_show(GTK_WIDGET(window_));
+    gdk_window_show(native);
     gtk_window_present(window_);
     if (shown_) shown_();
 }

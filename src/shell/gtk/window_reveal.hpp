@@ -1,10 +1,10 @@
 // How the window "main" comes on screen, so that the page is seen at once, in the window's final
-// place, with nothing before it but a flat frame of the page's own colour. The web view first lives
-// in an off-screen window at the window's size: there WebKit starts its renderer and draws the page
-// while the window itself stays unmapped (with no GPU that start-up takes seconds), and the page,
+// place, with nothing before it but a flat frame of the page's own colour. The window is first
+// mapped off the screen, out of any window manager's hands: there WebKit starts its renderer and
+// draws the page in the window itself (with no GPU that start-up takes seconds), and the page,
 // drawn, announces readiness. On that request the window takes the page's own background colour,
-// asked of the page (a stored dark theme gives a dark window), the view moves into it, and the
-// window is mapped straight into its place.
+// asked of the page (a stored dark theme gives a dark window), and is mapped again, now as an
+// ordinary window, straight into its place; WebKit shows what it has already drawn.
 #pragma once
 
 #include <functional>
@@ -19,7 +19,7 @@ namespace varduna::shell::gtk {
 class WindowReveal {
 public:
     // Paints `window` (realized, not mapped) and `view` in `background` until the page gives its
-    // own colour, and keeps `view` (in no container yet) off the screen until the window is shown.
+    // own colour, puts `view` (in no container yet) into it and maps it off the screen.
     // `centre`: the window's place is the centre of the primary monitor's work area; otherwise it
     // is mapped where the window manager puts it. `shown` runs once, when the window has been
     // mapped.
@@ -45,7 +45,6 @@ private:
     WebKitWebView* view_;
     bool centre_;
     std::function<void()> shown_;
-    GtkWidget* backstage_;  // the off-screen window that holds the view until the window is shown
     GObjectPtr<GtkCssProvider> css_;
     GObjectPtr<GCancellable> page_calls_;
     Stage stage_ = Stage::hidden;
