@@ -13,27 +13,8 @@ manager=${3:-none}
 here=$(cd "$(dirname "$0")" && pwd)
 grab_frames="$here/../tests/shell/grab_frames.py"
 scratch=$(mktemp -d)
-xvfb_pid=
-app_pid=
-manager_pid=
-
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$here/../tests/shell/headless_display.sh"
+start_headless_display || exit 1
 if [ "$manager" = openbox ]; then
   openbox >"$scratch/openbox.log" 2>&1 &
   manager_pid=$!

@@ -19,34 +19,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work"
 scratch=$(mktemp -d "$work/run.XXXXXX")
 failures=0
-xvfb_pid=
-app_pid=
-manager_pid=
-
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source "$here/headless_display.sh"
 
 check() {  # check DESCRIPTION CONDITION...
   local description=$1; shift
   if "$@"; then echo "ok: $description"; else echo "FAILED: $description"; failures=$((failures + 1)); fi
 }
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-exec 3> "$scratch/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
+start_headless_display || exit 1
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache"
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME"
 title="Varduna Zovev 0.3.2"
 
 # A fresh data folder NAME whose page storage (WebKit's local storage of app://localhost, texts in
