@@ -133,13 +133,4 @@ std::expected<void, std::string> remove_file(std::string_view path_text) {
     return {};
 }
 
-std::expected<void, std::string> remove_folder_tree(std::string_view folder) {
-    auto path = to_path(folder);
-    if (!path) return std::unexpected(path.error());
-    std::error_code error;
-    fs::remove_all(*path, error);
-    if (error) return std::unexpected(error.message());
-    return {};
-}
-
 }  // namespace varduna::platform

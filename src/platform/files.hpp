@@ -33,7 +33,5 @@ std::expected<void, std::string> write_file(std::string_view path, std::span<con
 std::expected<void, std::string> write_text_file(std::string_view path, std::string_view text);
 // Removes one file or link (not a folder); a missing file is an error.
 std::expected<void, std::string> remove_file(std::string_view path);
-// Removes the path with everything below it; a missing path is no error.
-std::expected<void, std::string> remove_folder_tree(std::string_view folder);
 
 }  // namespace varduna::platform

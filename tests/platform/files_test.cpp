@@ -116,14 +116,5 @@ TEST_F(Files, ListFolderSortsByNameBytes) {
     EXPECT_EQ(with_separator->front().path, root_.string() + "/B_1.docx");
 }
 
-TEST_F(Files, RemoveFolderTreeRemovesEverythingBelow) {
-    ASSERT_TRUE(create_folders(at("cikti/alt")));
-    ASSERT_TRUE(write_text_file(at("cikti/alt/a.docx"), "x"));
-    ASSERT_TRUE(write_text_file(at("cikti/labels.json"), "[]"));
-    ASSERT_TRUE(remove_folder_tree(at("cikti")));
-    EXPECT_FALSE(path_exists(at("cikti")));
-    EXPECT_TRUE(remove_folder_tree(at("cikti")));
-}
-
 }  // namespace
 }  // namespace varduna::platform
