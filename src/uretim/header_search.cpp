@@ -55,6 +55,14 @@ std::string normalise_header(std::string_view text) {
 
 std::optional<std::size_t> find_shipping_column(std::span<const std::string> headings,
                                                 std::span<const std::string_view> aliases) {
+    std::vector<std::string> folded;
+    folded.reserve(headings.size());
+    for (const std::string& heading : headings) folded.push_back(normalise_header(heading));
+    return find_folded_column(folded, aliases);
+}
+
+std::optional<std::size_t> find_folded_column(std::span<const std::string> folded_headings,
+                                              std::span<const std::string_view> aliases) {
     struct Alias {
         std::string folded;
         bool exact;
@@ -66,8 +74,8 @@ std::optional<std::size_t> find_shipping_column(std::span<const std::string> hea
         while (alias.starts_with('=')) alias.remove_prefix(1);
         folded_aliases.push_back({normalise_header(alias), exact});
     }
-    for (std::size_t i = 0; i < headings.size(); ++i) {
-        const std::string heading = normalise_header(headings[i]);
+    for (std::size_t i = 0; i < folded_headings.size(); ++i) {
+        const std::string& heading = folded_headings[i];
         for (const Alias& alias : folded_aliases) {
             if (alias.exact ? heading == alias.folded : heading.find(alias.folded) != std::string::npos) return i;
         }

@@ -17,4 +17,9 @@ std::string normalise_header(std::string_view text);
 std::optional<std::size_t> find_shipping_column(std::span<const std::string> headings,
                                                 std::span<const std::string_view> aliases);
 
+// The same search over headings already folded with normalise_header, so that a row searched for
+// several columns folds each heading once.
+std::optional<std::size_t> find_folded_column(std::span<const std::string> folded_headings,
+                                              std::span<const std::string_view> aliases);
+
 }  // namespace varduna::uretim

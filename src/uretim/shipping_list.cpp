@@ -40,32 +40,38 @@ struct Columns {
     std::optional<std::size_t> stock_code, quantity, sequence, package, shipping_code;
 };
 
-std::optional<Columns> required_columns(const std::vector<std::string>& headings) {
-    const auto receiver = find_shipping_column(headings, receiver_aliases);
-    const auto product = find_shipping_column(headings, product_aliases);
-    const auto district = find_shipping_column(headings, district_aliases);
-    if (!receiver || !product || !district) return std::nullopt;
-    return Columns{.receiver = *receiver, .product = *product, .district = *district,
-                   .stock_code = find_shipping_column(headings, stock_code_aliases),
-                   .quantity = find_shipping_column(headings, quantity_aliases),
-                   .sequence = find_shipping_column(headings, sequence_aliases),
-                   .package = find_shipping_column(headings, package_aliases),
-                   .shipping_code = find_shipping_column(headings, shipping_code_aliases)};
+// The row's headings (its row_cell_texts) as the column search compares them, each folded once for
+// all the lists. A text cell is folded where it lies: a copy of long headings would double the row.
+std::vector<std::string> folded_headings(const platform::Row& row) {
+    std::vector<std::string> headings;
+    headings.reserve(row.size());
+    for (const platform::Cell& cell : row)
+        headings.push_back(cell.kind == platform::CellKind::text ? normalise_header(platform::trim_view(cell.text))
+                                                                 : normalise_header(platform::trim(cell_text(cell))));
+    return headings;
 }
 
-std::string missing_headings_text(const std::vector<platform::Row>& rows) {
-    std::vector<std::string> headings;
-    if (!rows.empty()) headings = row_cell_texts(rows.front());
-    std::string missing;
-    const auto note = [&](auto aliases, std::string_view name) {
-        if (find_shipping_column(headings, aliases)) return;
-        if (!missing.empty()) missing += ", ";
-        missing += name;
-    };
-    note(receiver_aliases, "Alıcı");
-    note(product_aliases, "Ürün Adı");
-    note(district_aliases, "İlçe");
-    return "Kargo dosyasinda su basliklar bulunamadi: " + missing + "\nMevcut basliklar: " + quoted_list(headings);
+// The columns of a heading row, or the names of the required headings that the row lacks.
+std::expected<Columns, std::string> find_columns(const std::vector<std::string>& folded) {
+    const auto receiver = find_folded_column(folded, receiver_aliases);
+    const auto product = find_folded_column(folded, product_aliases);
+    const auto district = find_folded_column(folded, district_aliases);
+    if (!receiver || !product || !district) {
+        std::string missing;
+        for (const auto& [column, name] : {std::pair{receiver, "Alıcı"sv}, std::pair{product, "Ürün Adı"sv},
+                                           std::pair{district, "İlçe"sv}}) {
+            if (column) continue;
+            if (!missing.empty()) missing += ", ";
+            missing += name;
+        }
+        return std::unexpected(missing);
+    }
+    return Columns{.receiver = *receiver, .product = *product, .district = *district,
+                   .stock_code = find_folded_column(folded, stock_code_aliases),
+                   .quantity = find_folded_column(folded, quantity_aliases),
+                   .sequence = find_folded_column(folded, sequence_aliases),
+                   .package = find_folded_column(folded, package_aliases),
+                   .shipping_code = find_folded_column(folded, shipping_code_aliases)};
 }
 
 bool has_cell(const platform::Row& row, std::optional<std::size_t> column) {
@@ -128,12 +134,22 @@ std::expected<std::vector<ShippingOrder>, std::string> read_shipping_list(std::s
     const std::vector<platform::Row>& rows = range->rows;
 
     std::optional<Columns> columns;
+    // The message names what the first row lacks, even when a later row came closer.
+    std::string missing_in_first_row = "Alıcı, Ürün Adı, İlçe";
     std::size_t heading_row = 0;
     for (std::size_t r = 0; r < rows.size() && r < heading_search_rows && !columns; ++r) {
-        columns = required_columns(row_cell_texts(rows[r]));
+        auto found = find_columns(folded_headings(rows[r]));
         heading_row = r;
+        if (found)
+            columns = std::move(*found);
+        else if (r == 0)
+            missing_in_first_row = std::move(found.error());
     }
-    if (!columns) return std::unexpected(missing_headings_text(rows));
+    if (!columns) {
+        const std::vector<std::string> first_row = rows.empty() ? std::vector<std::string>() : row_cell_texts(rows.front());
+        return std::unexpected("Kargo dosyasinda su basliklar bulunamadi: " + missing_in_first_row +
+                               "\nMevcut basliklar: " + quoted_list(first_row));
+    }
 
     std::vector<ShippingOrder> orders;
     std::unordered_set<std::string> seen;

@@ -57,6 +57,9 @@ TEST(FindShippingColumn, LeftmostHeadingThatAnyAliasMatchesWins) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find_shipping_column(c.headings, *c.aliases), c.found) << ::testing::PrintToString(c.headings);
+        std::vector<std::string> folded;
+        for (const std::string& heading : c.headings) folded.push_back(normalise_header(heading));
+        EXPECT_EQ(find_folded_column(folded, *c.aliases), c.found) << ::testing::PrintToString(folded);
     }
 }
 

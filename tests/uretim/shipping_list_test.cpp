@@ -147,6 +147,32 @@ TEST(ReadShippingList, FailuresNameTheirCause) {
     EXPECT_TRUE(broken.error().starts_with("Kargo dosyasi acilamadi: ")) << broken.error();
 }
 
+// The message names the required headings that row 0 lacks and lists row 0, whatever later rows hold.
+TEST(ReadShippingList, MissingHeadingsMessageSpeaksOfTheFirstRow) {
+    struct Case {
+        std::string name;
+        FixtureRows rows;
+        std::string missing, listed;
+    };
+    const std::vector<Case> cases = {
+        {"an empty sheet", {}, "Alıcı, Ürün Adı, İlçe", "[]"},
+        {"one heading lacking, written with a slash", {{"Müşteri", "İl/İlçe"}}, "Ürün Adı", "[\"Müşteri\", \"İl/İlçe\"]"},
+        {"a later row that came closer", {{"Ürün"}, {"Alıcı", "Ürün"}, {"Cari", "Malzeme"}}, "Alıcı, İlçe",
+         "[\"Ürün\", \"\"]"},  // the used range is two columns wide
+        {"a number and a blank among the headings", {{"SEMT", 12, FixtureCell(), "malzeme"}}, "Alıcı",
+         "[\"SEMT\", \"12\", \"\", \"malzeme\"]"},
+        {"the aliases found but in no single row", {{"Alıcı"}, {"Ürün Adı"}, {"İlçe"}}, "Ürün Adı, İlçe",
+         "[\"Alıcı\"]"},
+    };
+    for (const Case& c : cases) {
+        const auto orders = read_rows(c.rows);
+        ASSERT_FALSE(orders) << c.name;
+        EXPECT_EQ(orders.error(),
+                  "Kargo dosyasinda su basliklar bulunamadi: " + c.missing + "\nMevcut basliklar: " + c.listed)
+            << c.name;
+    }
+}
+
 // Each heading is cut before it is escaped, so no heading row makes the message long.
 TEST(ReadShippingList, MissingHeadingsMessageCutsLongHeadings) {
     std::string cedillas, marks, marks_escaped;

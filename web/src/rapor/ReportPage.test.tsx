@@ -336,6 +336,16 @@ describe("cards", () => {
     expect(texts("Adet")).toEqual(["Adet", "1.234", "1.001 sipariş"]);
   });
 
+  test("a per-day figure rounds its decimal half away from zero", async () => {
+    // 475.9 / 4 is held as 118.97499..., written 118.975; 5.8 / 4 as 1.4499..., written 1.45.
+    replies.uretim_raporu_oku_klasor = make_report("D:\\uretim", [
+      { toplamGun: 4, toplamSunta: 475.9, toplamPvc: 5.8 },
+    ]);
+    await show();
+    expect(texts("Sunta")).toEqual(["Sunta", "475,90", "adet", "118,98 / gün"]);
+    expect(texts("PVC")).toEqual(["PVC", "5,8", "m", "1,5 / gün"]);
+  });
+
   test("an empty period shows zeros, a dash and the empty charts", async () => {
     replies.uretim_raporu_oku_klasor = make_report("D:\\uretim");
     await show();

@@ -11,6 +11,9 @@ describe("format_tr_number", () => {
     [-1234.5, 1, "-1.234,5"],
     [-0.01, 1, "0,0"],
     [7 / 3, 1, "2,3"],
+    [475.9 / 4, 2, "118,98"],
+    [-2.675, 2, "-2,68"],
+    [1e21, 0, "1.000.000.000.000.000.000.000"],
   ])("%s with %s decimals is %s", (value, decimals, text) => {
     expect(format_tr_number(value, decimals)).toBe(text);
   });

@@ -1,13 +1,13 @@
 // Numbers and dates as the report screen shows and sends them.
 
-// Turkish number format: "." between groups of thousands, "," before exactly `decimals` decimals.
+import { round_decimal } from "../shared/round_decimal";
+
+// Turkish number format: "." between groups of thousands, "," before exactly `decimals` decimals,
+// rounded as `round_decimal` rounds.
 export function format_tr_number(value: number, decimals = 0): string {
-  const fixed = Math.abs(value).toFixed(decimals);
-  const [whole = "0", fraction] = fixed.split(".");
+  const [whole = "", fraction] = round_decimal(value, decimals).split(".");
   const grouped = whole.replace(/\B(?=(\d{3})+(?!\d))/g, ".");
-  // -0,0 reads oddly: a value that rounds to zero has no sign.
-  const sign = value < 0 && /[1-9]/.test(fixed) ? "-" : "";
-  return sign + (fraction === undefined ? grouped : `${grouped},${fraction}`);
+  return fraction === undefined ? grouped : `${grouped},${fraction}`;
 }
 
 // "dd.mm.yyyy" as a local date; out-of-range parts roll over as calendar arithmetic does.

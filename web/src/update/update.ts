@@ -1,5 +1,6 @@
 // The update flow: asking for a newer version, and running the update with a status per step.
 import { check_update, download_and_install_update, in_shell, restart_app } from "../native";
+import { round_decimal } from "../shared/round_decimal";
 
 export type UpdatePhase = "checking" | "none" | "downloading" | "installing" | "restarting" | "error";
 
@@ -60,7 +61,7 @@ export async function run_update(report: (status: UpdateStatus) => void): Promis
         received += event.chunkLength;
       }
       const status: UpdateStatus = { phase: "downloading", message: `Yeni surum indiriliyor: ${version}` };
-      if (total) status.percent = Math.min(100, Math.round((received / total) * 100));
+      if (total) status.percent = Math.min(100, Number(round_decimal((received / total) * 100, 0)));
       report(status);
     });
     report({ phase: "restarting", message: "Uygulama yeniden başlatılıyor" });
