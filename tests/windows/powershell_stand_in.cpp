@@ -6,7 +6,8 @@
 // Then it answers as the JSON list in the file named by VARDUNA_FAKE_ANSWERS says: the n-th call
 // takes the n-th answer, the last one once the list runs out. An answer holds "stdout" / "stderr"
 // (text) or "stdout_hex" / "stderr_hex" (bytes), "repeat" (write error then output that many
-// times) and "exit_code" (any 32-bit exit code). Outputs are written without line-end translation.
+// times), "linger_ms" (after writing, close both outputs and stay that long before ending) and
+// "exit_code" (any 32-bit exit code). Outputs are written without line-end translation.
 // Given a script (the argument after -Command), it writes text answers as Windows PowerShell 5.1
 // does: in the console's output code page (the OEM code page, 857 under a Turkish locale), unless
 // the script's first line sets [Console]::OutputEncoding to UTF-8; then, and without a script, the
@@ -126,6 +127,32 @@ std::string output(const json& answer, const std::string& name, std::optional<UI
     return code_page ? in_code_page(text, *code_page) : text;
 }
 
+// The read ends of pipes among this process's handles. Handle values are multiples of four; the
+// scan stops once it has met as many handles as the process holds.
+int pipe_read_ends() {
+    DWORD count = 0;
+    if (!::GetProcessHandleCount(::GetCurrentProcess(), &count)) return -1;
+    int read_ends = 0;
+    DWORD met = 0;
+    for (std::uintptr_t value = 4; met < count && value < (std::uintptr_t{1} << 24); value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0;
+        if (!::GetHandleInformation(handle, &flags)) continue;
+        ++met;
+        if (::GetFileType(handle) == FILE_TYPE_PIPE && ::GetNamedPipeInfo(handle, &flags, nullptr, nullptr, nullptr) &&
+            (flags & PIPE_SERVER_END) != 0) {
+            ++read_ends;
+        }
+    }
+    return read_ends;
+}
+
+std::string program_file() {
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return narrow(path);
+}
+
 void write_all(DWORD which, std::string_view bytes) {
     const HANDLE handle = ::GetStdHandle(which);
     while (!bytes.empty()) {
@@ -142,7 +169,9 @@ int wmain(int argc, wchar_t** argv) {
                  {"argv", json::array()},
                  {"shell_argv", json::array()},
                  {"env", our_variables()},
-                 {"stdin", read_standard_input()}};
+                 {"stdin", read_standard_input()},
+                 {"program", program_file()},
+                 {"pipe_read_ends", pipe_read_ends()}};
     for (int i = 1; i < argc; ++i) call["argv"].push_back(narrow(argv[i]));
     const std::optional<std::wstring> script = script_of(argc, argv);
     const UINT console_code_page = ::GetConsoleOutputCP();
@@ -175,6 +204,11 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < answer.value("repeat", 1); ++i) {
         write_all(STD_ERROR_HANDLE, err);
         write_all(STD_OUTPUT_HANDLE, out);
+    }
+    if (const int linger_ms = answer.value("linger_ms", 0); linger_ms > 0) {
+        ::CloseHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+        ::CloseHandle(::GetStdHandle(STD_ERROR_HANDLE));
+        ::Sleep(static_cast<DWORD>(linger_ms));
     }
     ::ExitProcess(answer.value("exit_code", std::uint32_t{0}));
 }

@@ -28,6 +28,40 @@ TEST(WindowsProcess, FindsPowerShellWhereWindowsKeepsIt) {
     EXPECT_EQ(stand_in.calls().size(), 2u);
 }
 
+// Sets this process's current folder until the end of the scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    ~ScopedCurrentFolder() { fs::current_path(saved_); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    fs::path saved_;
+};
+
+// A powershell.exe in the folder the user works in (a download, a file on a share) must never run
+// in place of the system's own.
+TEST(WindowsProcess, APowerShellInTheCurrentFolderNeverRuns) {
+    test::StandInPowerShell stand_in;
+    wchar_t system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const fs::path own = fs::path(std::wstring(system, length)) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+    // The planted one is the stand-in too, so that it would show in the call log under its own path.
+    const fs::path planted = stand_in.work() / "powershell.exe";
+    fs::copy_file(own, planted);
+    const ScopedCurrentFolder inside(stand_in.work());
+    for (const char* name : {"powershell", "powershell.exe"}) {
+        const auto run = run_process({.program = name, .arguments = {}, .environment = {}});
+        ASSERT_TRUE(run.has_value()) << name << ": " << run.error();
+        const auto calls = stand_in.calls();
+        ASSERT_FALSE(calls.empty()) << name;
+        EXPECT_TRUE(fs::equivalent(to_fs_path(calls.back()["program"].get<std::string>()), own))
+            << name << " ran " << calls.back()["program"];
+    }
+}
+
 TEST(WindowsProcess, ArgumentsReachTheChildAsGiven) {
     test::StandInPowerShell stand_in;
     const std::vector<std::string> values = {
@@ -91,6 +125,17 @@ TEST(WindowsProcess, TheChildGetsAnEmptyStandardInput) {
     EXPECT_EQ(stand_in.calls().at(0)["stdin"], "");
 }
 
+// The child inherits its own ends of the pipes only. Holding a read end too, a child whose reader
+// is gone would wait forever on a full pipe instead of ending on a broken one.
+TEST(WindowsProcess, TheChildHoldsNoReadEndOfItsPipes) {
+    test::StandInPowerShell stand_in;
+    stand_in.answer({{"stdout", "done"}, {"stderr", "note"}});
+    const auto run = run_process({.program = "powershell", .arguments = {}, .environment = {}});
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->standard_output, "done");
+    EXPECT_EQ(stand_in.calls().at(0)["pipe_read_ends"], 0);
+}
+
 std::string pattern(std::size_t size, char first) {
     std::string text(size, ' ');
     for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + i % 23);
@@ -134,6 +179,7 @@ TEST(WindowsProcess, ReportsEveryExitCode) {
         std::uint32_t code;
         int exit_code;
         const char* text;
+        int linger_ms = 0;  // the child closes its outputs first and ends this much later
     } cases[] = {
         {0, 0, "Some(0)"},
         {1, 1, "Some(1)"},
@@ -142,9 +188,12 @@ TEST(WindowsProcess, ReportsEveryExitCode) {
         {259, 259, "Some(259)"},  // STILL_ACTIVE, taken only after the child ended
         {0xC0000005u, -1073741819, "Some(-1073741819)"},
         {0xFFFFFFFFu, -1, "Some(-1)"},
+        // The outputs end before the child does: its code is known only once it has ended.
+        {0, 0, "Some(0)", 2000},
+        {7, 7, "Some(7)", 2000},
     };
     for (const auto& c : cases) {
-        stand_in.answer({{"exit_code", c.code}, {"stdout", "done"}});
+        stand_in.answer({{"exit_code", c.code}, {"stdout", "done"}, {"linger_ms", c.linger_ms}});
         const auto run = run_process({.program = "powershell", .arguments = {}, .environment = {}});
         ASSERT_TRUE(run.has_value()) << run.error();
         EXPECT_EQ(run->exit_code, c.exit_code) << c.code;
