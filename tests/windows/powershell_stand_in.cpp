@@ -6,8 +6,7 @@
 // Then it answers as the JSON list in the file named by VARDUNA_FAKE_ANSWERS says: the n-th call
 // takes the n-th answer, the last one once the list runs out. An answer holds "stdout" / "stderr"
 // (text) or "stdout_hex" / "stderr_hex" (bytes), "repeat" (write error then output that many
-// times), "linger_ms" (after writing, close both outputs and stay that long before ending) and
-// "exit_code" (any 32-bit exit code). Outputs are written without line-end translation.
+// times) and "exit_code" (any 32-bit exit code). Outputs are written without line-end translation.
 // Given a script (the argument after -Command), it writes text answers as Windows PowerShell 5.1
 // does: in the console's output code page (the OEM code page, 857 under a Turkish locale), unless
 // the script's first line sets [Console]::OutputEncoding to UTF-8; then, and without a script, the
@@ -127,18 +126,13 @@ std::string output(const json& answer, const std::string& name, std::optional<UI
     return code_page ? in_code_page(text, *code_page) : text;
 }
 
-// The read ends of pipes among this process's handles. Handle values are multiples of four; the
-// scan stops once it has met as many handles as the process holds.
+// The read ends of pipes among this process's handles, found by trying every handle value (a
+// multiple of four) up to one far past any this process or its parent holds.
 int pipe_read_ends() {
-    DWORD count = 0;
-    if (!::GetProcessHandleCount(::GetCurrentProcess(), &count)) return -1;
     int read_ends = 0;
-    DWORD met = 0;
-    for (std::uintptr_t value = 4; met < count && value < (std::uintptr_t{1} << 24); value += 4) {
+    for (std::uintptr_t value = 4; value < 65536; value += 4) {
         const auto handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
-        if (!::GetHandleInformation(handle, &flags)) continue;
-        ++met;
         if (::GetFileType(handle) == FILE_TYPE_PIPE && ::GetNamedPipeInfo(handle, &flags, nullptr, nullptr, nullptr) &&
             (flags & PIPE_SERVER_END) != 0) {
             ++read_ends;
@@ -170,8 +164,7 @@ int wmain(int argc, wchar_t** argv) {
                  {"shell_argv", json::array()},
                  {"env", our_variables()},
                  {"stdin", read_standard_input()},
-                 {"program", program_file()},
-                 {"pipe_read_ends", pipe_read_ends()}};
+                 {"program", program_file()}};
     for (int i = 1; i < argc; ++i) call["argv"].push_back(narrow(argv[i]));
     const std::optional<std::wstring> script = script_of(argc, argv);
     const UINT console_code_page = ::GetConsoleOutputCP();
@@ -186,29 +179,27 @@ int wmain(int argc, wchar_t** argv) {
         ::LocalFree(split);
     }
 
+    const auto log = variable_path(L"VARDUNA_FAKE_LOG");
     std::size_t index = 0;
-    if (const auto log = variable_path(L"VARDUNA_FAKE_LOG")) {
+    if (log) {
         const std::string earlier = read_file(*log);
         index = static_cast<std::size_t>(std::count(earlier.begin(), earlier.end(), '\n'));
-        std::ofstream(*log, std::ios::app | std::ios::binary)
-            << call.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     }
-
     json answer = json::object();
     if (const auto answers = variable_path(L"VARDUNA_FAKE_ANSWERS")) {
         const json list = json::parse(read_file(*answers));
         if (!list.empty()) answer = list.at(std::min(index, list.size() - 1));
+    }
+    if (answer.value("count_pipe_read_ends", false)) call["pipe_read_ends"] = pipe_read_ends();
+    if (log) {
+        std::ofstream(*log, std::ios::app | std::ios::binary)
+            << call.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     }
     const std::string out = output(answer, "stdout", code_page);
     const std::string err = output(answer, "stderr", code_page);
     for (int i = 0; i < answer.value("repeat", 1); ++i) {
         write_all(STD_ERROR_HANDLE, err);
         write_all(STD_OUTPUT_HANDLE, out);
-    }
-    if (const int linger_ms = answer.value("linger_ms", 0); linger_ms > 0) {
-        ::CloseHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
-        ::CloseHandle(::GetStdHandle(STD_ERROR_HANDLE));
-        ::Sleep(static_cast<DWORD>(linger_ms));
     }
     ::ExitProcess(answer.value("exit_code", std::uint32_t{0}));
 }

@@ -129,7 +129,7 @@ TEST(WindowsProcess, TheChildGetsAnEmptyStandardInput) {
 // is gone would wait forever on a full pipe instead of ending on a broken one.
 TEST(WindowsProcess, TheChildHoldsNoReadEndOfItsPipes) {
     test::StandInPowerShell stand_in;
-    stand_in.answer({{"stdout", "done"}, {"stderr", "note"}});
+    stand_in.answer({{"stdout", "done"}, {"stderr", "note"}, {"count_pipe_read_ends", true}});
     const auto run = run_process({.program = "powershell", .arguments = {}, .environment = {}});
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->standard_output, "done");
@@ -179,7 +179,6 @@ TEST(WindowsProcess, ReportsEveryExitCode) {
         std::uint32_t code;
         int exit_code;
         const char* text;
-        int linger_ms = 0;  // the child closes its outputs first and ends this much later
     } cases[] = {
         {0, 0, "Some(0)"},
         {1, 1, "Some(1)"},
@@ -188,18 +187,26 @@ TEST(WindowsProcess, ReportsEveryExitCode) {
         {259, 259, "Some(259)"},  // STILL_ACTIVE, taken only after the child ended
         {0xC0000005u, -1073741819, "Some(-1073741819)"},
         {0xFFFFFFFFu, -1, "Some(-1)"},
-        // The outputs end before the child does: its code is known only once it has ended.
-        {0, 0, "Some(0)", 2000},
-        {7, 7, "Some(7)", 2000},
     };
     for (const auto& c : cases) {
-        stand_in.answer({{"exit_code", c.code}, {"stdout", "done"}, {"linger_ms", c.linger_ms}});
+        stand_in.answer({{"exit_code", c.code}, {"stdout", "done"}});
         const auto run = run_process({.program = "powershell", .arguments = {}, .environment = {}});
         ASSERT_TRUE(run.has_value()) << run.error();
         EXPECT_EQ(run->exit_code, c.exit_code) << c.code;
         EXPECT_EQ(exit_code_text(run->exit_code), c.text);
         EXPECT_EQ(run->succeeded(), c.code == 0) << c.code;
         EXPECT_EQ(run->standard_output, "done");
+    }
+}
+
+// A child may close its outputs well before it ends (lingering_child.cpp); its exit code is taken
+// once it has ended, never STILL_ACTIVE in its place.
+TEST(WindowsProcess, TakesTheExitCodeOnceTheChildHasEnded) {
+    for (const char* code : {"0", "7"}) {
+        const auto run = run_process({.program = "lingering_child", .arguments = {"done", "2000", code}, .environment = {}});
+        ASSERT_TRUE(run.has_value()) << run.error();
+        EXPECT_EQ(run->standard_output, "done");
+        EXPECT_EQ(run->exit_code, std::stoi(code));
     }
 }
 
