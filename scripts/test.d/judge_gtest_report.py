@@ -4,19 +4,21 @@ status and its output.
 
 Usage: judge_gtest_report.py listing TEST-LIST.txt --output LIST.log --exit-status N [--timed-out-after SECONDS]
        judge_gtest_report.py run REPORT.xml TEST-LIST.txt --output OUTPUT.log --exit-status N
-                                 [--timed-out-after SECONDS]
+                                 [--timed-out-after SECONDS] [--rerun-list RERUN.txt]
 
 TEST-LIST.txt is the program's --gtest_list_tests output, LIST.log the standard error of that listing;
 OUTPUT.log the standard output and standard error of the run. Wine's exit status is not to be trusted
-after a crash at exit (it may be 0), so a listing passes only when it has GoogleTest's form (a suite
-line "Suite." and under it the suite's tests, each indented by two spaces, names without spaces) and
-Wine reported no unhandled exception: a debugger's backtrace is no list of tests. A run passes when
-the report exists (a program that crashed wrote none), names exactly the listed tests, every one of
-them ran to the end without a failure (only a test disabled by its name may be left out of the run),
-the output shows every test it started ended, the program ended with exit status 0, and Wine reported
-no unhandled exception: a crash after the report was written (a static object's destructor) leaves
-the report whole, and Wine may still end such a program with status 0. When the run was stopped or
-crashed, the verdict names the test that was running then.
+after a crash at exit (it may be 0), so a listing passes only when it has GoogleTest's form (after
+the line of GoogleTest's main(), a suite line "Suite." and under it the suite's tests, each indented
+by two spaces, names without spaces) and Wine reported no unhandled exception: a debugger's
+backtrace is no list of tests. A run passes when the report exists (a program that crashed wrote
+none), names exactly the listed tests, every one of them ran to the end without a failure (only a
+test disabled by its name may be left out of the run), the output shows that every test it started
+ended, the program ended with exit status 0, and Wine reported no unhandled exception: a crash after
+the report was written (a static object's destructor) leaves the report whole, and Wine may still
+end such a program with status 0. When the run was stopped or crashed, the verdict names the test
+that was running then. RERUN.txt receives the tests that failed only as Wine could not start a
+child process, when nothing else went wrong: the step runs those once more.
 """
 import argparse
 import re
@@ -40,6 +42,8 @@ ENDED = re.compile(r"^\[ {7}OK \] ([^\s,]+)|^\[  FAILED  \] ([^\s,]+)|^\[  SKIPP
 # ("  Name", "  Name/0  # GetParam() = 1").
 SUITE_LINE = re.compile(r"^[A-Za-z0-9_/]+\.(  # .*)?$")
 TEST_LINE = re.compile(r"^  [A-Za-z0-9_/]+(  # .*)?$")
+# What GoogleTest's own main() writes first.
+MAIN_LINE = re.compile(r"^Running main\(\) from \S.*$")
 
 
 def read_lines(path):
@@ -55,6 +59,8 @@ def listing_form_problem(lines):
     suite = None
     tests = 0
     for number, line in enumerate(lines, 1):
+        if number == 1 and MAIN_LINE.match(line):
+            continue
         if SUITE_LINE.match(line):
             if suite is not None and tests == 0:
                 return f"line {number - 1}: the suite {suite} lists no test"

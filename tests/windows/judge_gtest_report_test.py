@@ -142,6 +142,12 @@ class JudgeTest(unittest.TestCase):
         crashed = "the listing crashed"
         cases = [
             ("a listing", LIST, "", 0, None, True, "2 tests listed"),
+            ("a listing after GoogleTest's main() says where it runs from",
+             "Running main() from /usr/src/googletest/googletest/src/gtest_main.cc\r\n" + LIST, "", 0, None, True,
+             "2 tests listed"),
+            ("that line anywhere else", LIST + "Running main() from gtest_main.cc\n", "", 0, None, False,
+             "the test listing is not GoogleTest's: line 4 is no suite or test of GoogleTest's listing: "
+             "'Running main() from gtest_main.cc'"),
             ("parameterised and typed tests, CR LF line ends", parameterised, "", 0, None, True, "5 tests listed"),
             ("a crash at exit with status 0: the debugger on standard output", LIST + BACKTRACE, UNHANDLED_AT_EXIT, 0,
              None, False, f"{crashed} (exit status 0): " + UNHANDLED_AT_EXIT.strip()),
