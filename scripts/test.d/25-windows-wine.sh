@@ -3,10 +3,15 @@
 # private prefix that is removed afterwards. The PowerShell stand-in goes where Windows keeps
 # powershell.exe, and a network share \\varduna-server\etiketler is mapped into the prefix. The
 # tests run twice: in Wine's default locale and in the office's Turkish one (OEM code page 857, ANSI
-# 1254), from a private tr_TR.UTF-8 locale. Each run is judged by GoogleTest's XML report (the exit
-# status says nothing of the tests a crash left unrun), by the exit status and by Wine's word of an
-# unhandled exception (a crash after the report was written may still end with status 0). Setting up
-# the prefix, listing the tests and running them each have a time limit.
+# 1254), from a private tr_TR.UTF-8 locale; once the first run has failed the second is not started
+# (a hang would be paid twice). The test listing is judged by its form and by Wine's word of an
+# unhandled exception (Wine's exit status after a crash at exit is not to be trusted); each run by
+# GoogleTest's XML report (the exit status says nothing of the tests a crash left unrun), by the
+# exit status, by the output (every test started has ended) and by Wine's word of an unhandled
+# exception (a crash after the report was written may still end with status 0). Tests that failed
+# only because Wine could not start a child process (Wine's internal error under load, which Windows
+# does not give) are run once more, alone, and the output says so. Setting up the prefix, listing
+# the tests and running them each have a time limit.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -70,34 +75,45 @@ if ! localedef -i tr_TR -f UTF-8 "$locales/tr_TR.UTF-8" >"$work/localedef.log" 2
   exit 1
 fi
 
-# One run of the test program (a name for its files and messages, then the VARIABLE=value settings
-# of its locale): the tests it lists, the tests with their XML report and output, the judgement of
-# the report, the exit status and the output. The output is shown when the run fails.
-run_tests() {
-  local name=$1 status=0 verdict timed_out=()
+# Runs the test program with the VARIABLE=value settings before "--" and the arguments after it,
+# within the time limit: sets `status` to its exit status and `time_flags` to what the judge is to
+# know of a time-out.
+limited_run() {
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
+  status=0 time_flags=()
+  bounded env "${settings[@]}" wine "$build/varduna_windows_tests.exe" "$@" </dev/null || status=$?
+  if [ "$status" -eq 124 ]; then
+    time_flags=(--timed-out-after "$time_limit")
+    stop_wine
+  fi
+}
+
+# One run of the test program (a name for its files and messages, then the VARIABLE=value settings
+# of its locale, then optionally --gtest_filter=...): the tests it lists, judged; the tests with
+# their XML report and output, judged by the report, the exit status and the output, which is shown
+# when the run fails.
+run_tests() {
+  local name=$1 status verdict time_flags=() filter=()
+  shift
+  local settings=("$@")
+  if [ "${#settings[@]}" -gt 0 ] && [[ "${settings[-1]}" == --gtest_filter=* ]]; then
+    filter=("${settings[-1]}")
+    unset 'settings[-1]'
+  fi
   local list=$work/$name-tests.txt report=$work/$name-report.xml output=$work/$name-output.log
-  bounded env "$@" wine "$build/varduna_windows_tests.exe" --gtest_list_tests </dev/null >"$list" \
-    2>"$work/$name-list.log" || status=$?
-  if [ "$status" -ne 0 ]; then
-    if [ "$status" -eq 124 ]; then
-      echo "windows-wine ($name): the Windows test program did not list its tests within $time_limit s:"
-      stop_wine
-    else
-      echo "windows-wine ($name): the Windows test program could not list its tests (exit status $status):"
-    fi
+  limited_run "${settings[@]}" -- --gtest_list_tests "${filter[@]}" >"$list" 2>"$work/$name-list.log"
+  if ! verdict=$(python3 scripts/test.d/judge_gtest_report.py listing "$list" --output "$work/$name-list.log" \
+                   --exit-status "$status" "${time_flags[@]}"); then
+    echo "windows-wine ($name): $verdict; what it wrote:"
     cat "$list" "$work/$name-list.log"
     return 1
   fi
-  bounded env "$@" VARDUNA_TEST_UNC_SHARE='\\varduna-server\etiketler' GTEST_COLOR=no \
-    wine "$build/varduna_windows_tests.exe" "--gtest_output=xml:Z:${report//\//\\}" </dev/null >"$output" 2>&1 ||
-    status=$?
-  if [ "$status" -eq 124 ]; then
-    timed_out=(--timed-out-after "$time_limit")
-    stop_wine
-  fi
-  if verdict=$(python3 scripts/test.d/judge_gtest_report.py "$report" "$list" --output "$output" \
-                 --exit-status "$status" "${timed_out[@]}"); then
+  limited_run "${settings[@]}" VARDUNA_TEST_UNC_SHARE='\\varduna-server\etiketler' GTEST_COLOR=no -- \
+    "--gtest_output=xml:Z:${report//\//\\}" "${filter[@]}" >"$output" 2>&1
+  if verdict=$(python3 scripts/test.d/judge_gtest_report.py run "$report" "$list" --output "$output" \
+                 --exit-status "$status" "${time_flags[@]}" --rerun-list "$work/$name-rerun.txt"); then
     status=0
   else
     status=1
@@ -108,8 +124,19 @@ run_tests() {
   return "$status"
 }
 
-status=0
-run_tests default || status=1
-run_tests tr_TR LOCPATH="$locales" LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 \
-  VARDUNA_TEST_OEM_CODE_PAGE=857 VARDUNA_TEST_ANSI_CODE_PAGE=1254 || status=1
-exit "$status"
+# A run in a locale; when its only failures are tests that Wine could not start a child process for,
+# those tests once more, alone, and the locale's verdict is theirs.
+run_locale() {
+  local name=$1
+  run_tests "$@" && return 0
+  [ -s "$work/$name-rerun.txt" ] || return 1
+  local again
+  again=$(paste -sd: "$work/$name-rerun.txt")
+  echo "windows-wine ($name): Wine could not start a child process for ${again//:/, } (os error 1359, Wine's" \
+    "internal error under load, which Windows does not give); running only that once more:"
+  run_tests "$name-again" "${@:2}" "--gtest_filter=$again"
+}
+
+run_locale default || { echo "windows-wine (tr_TR): not run, as the run in the default locale failed"; exit 1; }
+run_locale tr_TR LOCPATH="$locales" LANG=tr_TR.UTF-8 LC_ALL=tr_TR.UTF-8 \
+  VARDUNA_TEST_OEM_CODE_PAGE=857 VARDUNA_TEST_ANSI_CODE_PAGE=1254

@@ -1,6 +1,7 @@
 // The Windows primitives of exclusive files: CreateFileW with CREATE_NEW claims a name,
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING moves a finished file onto a free name only.
 #include "platform/exclusive_file.hpp"
+#include "platform/exclusive_file_windows.hpp"
 
 #include <algorithm>
 
@@ -10,17 +11,13 @@
 #include "platform/windows_support.hpp"
 
 namespace varduna::platform {
-namespace {
 
-// Whether a refusal means that something stands at the name. A folder there may be reported as
-// "access denied" rather than as an existing name, so that answer is checked against the name.
+// A folder there may be reported as "access denied" rather than as an existing name.
 bool refused_as_taken(DWORD error, const std::wstring& path) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return true;
     // The attributes of a link are its own, so a link that leads nowhere is found as well.
     return error == ERROR_ACCESS_DENIED && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
-
-}  // namespace
 
 std::expected<Claim, std::string> write_new_file(std::string_view path, std::span<const std::uint8_t> bytes) {
     if (holds_nul(path)) return std::unexpected(error_text(ERROR_INVALID_NAME));

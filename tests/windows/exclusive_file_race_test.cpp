@@ -1,6 +1,7 @@
 // Exclusive files on Windows: the primitives on every form of a Windows path, and several
 // processes saving into one folder at the same moment (exclusive_file_racer.cpp).
 #include "platform/exclusive_file.hpp"
+#include "platform/exclusive_file_windows.hpp"
 
 #include <expected>
 #include <fstream>
@@ -129,6 +130,69 @@ TEST(WindowsExclusiveFile, FailuresOtherThanATakenNameGiveTheSystemsText) {
     }
     EXPECT_EQ(names_in(work.path()), std::set<std::string>{"dosya.xlsx"});
     EXPECT_EQ(read_text(work.path() / "dosya.xlsx"), "eski");
+}
+
+// Windows answers a claim of a name a folder holds with "access denied" (Wine answers "exists"),
+// and a claim in a folder this process may not write into with the same: what stands at the name
+// tells them apart, in every form of its path.
+TEST(WindowsExclusiveFile, AnAccessDeniedClaimIsTakenOnlyWhereSomethingStands) {
+    enum class Standing { nothing, file, folder };
+    const struct {
+        Standing standing;
+        DWORD error;
+        bool taken;
+    } cases[] = {
+        {Standing::folder, ERROR_ACCESS_DENIED, true},
+        {Standing::file, ERROR_ACCESS_DENIED, true},
+        {Standing::nothing, ERROR_ACCESS_DENIED, false},
+        {Standing::folder, ERROR_ALREADY_EXISTS, true},
+        {Standing::file, ERROR_FILE_EXISTS, true},
+        {Standing::nothing, ERROR_PATH_NOT_FOUND, false},
+    };
+    const WorkFolders work;
+    for (const fs::path& root : work.roots()) {
+        test::write_text(root / "dosya.xlsx", "eski");
+        fs::create_directory(root / to_fs_path("klasör.xlsx"));
+        for (const std::string& folder : test::path_forms(to_text(root))) {
+            for (const auto& c : cases) {
+                const std::string name = c.standing == Standing::folder ? "klasör.xlsx"
+                                         : c.standing == Standing::file ? "dosya.xlsx"
+                                                                        : "yok.xlsx";
+                const std::string path = join(folder, name);
+                EXPECT_EQ(refused_as_taken(c.error, widen(path)), c.taken) << path << ", error " << c.error;
+            }
+        }
+    }
+}
+
+// A write that fails half-way (here on a page of memory that cannot be read: Windows and Wine
+// both refuse the write) leaves no file, neither under the name claimed nor a temporary one.
+TEST(WindowsExclusiveFile, AFailedWriteLeavesNoFileBehind) {
+    const std::size_t page = 4096;
+    auto* memory = static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(memory, nullptr);
+    const std::unique_ptr<std::uint8_t, decltype([](std::uint8_t* p) { ::VirtualFree(p, 0, MEM_RELEASE); })> owned(memory);
+    std::fill_n(memory, page, std::uint8_t{'x'});
+    DWORD old_protection = 0;
+    ASSERT_TRUE(::VirtualProtect(memory + page, page, PAGE_NOACCESS, &old_protection));
+    const std::span<const std::uint8_t> half_readable(memory, 2 * page);
+
+    const WorkFolders work;
+    for (const fs::path& root : work.roots()) {
+        const fs::path folder = root / to_fs_path("yazılamayan");
+        fs::create_directory(folder);
+        const std::string path = to_text(folder / "tevo_20261218_1.xlsx");
+        const auto created = write_new_file(path, half_readable);
+        ASSERT_FALSE(created.has_value()) << path;
+        EXPECT_NE(created.error().find(" (os error "), std::string::npos) << created.error();
+        EXPECT_TRUE(fs::is_empty(folder)) << path;
+
+        const auto published = publish_new_file(half_readable, single_path(path));
+        ASSERT_FALSE(published.has_value()) << path;
+        EXPECT_EQ(published.error().path, path);
+        EXPECT_NE(published.error().detail.find(" (os error "), std::string::npos) << published.error().detail;
+        EXPECT_TRUE(fs::is_empty(folder)) << path;
+    }
 }
 
 // Racers started together, each saving its files one after another into one folder under the

@@ -126,6 +126,27 @@ std::string output(const json& answer, const std::string& name, std::optional<UI
     return code_page ? in_code_page(text, *code_page) : text;
 }
 
+// The read ends of pipes among this process's handles, found by trying every handle value (a
+// multiple of four) up to one far past any this process or its parent holds.
+int pipe_read_ends() {
+    int read_ends = 0;
+    for (std::uintptr_t value = 4; value < 65536; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0;
+        if (::GetFileType(handle) == FILE_TYPE_PIPE && ::GetNamedPipeInfo(handle, &flags, nullptr, nullptr, nullptr) &&
+            (flags & PIPE_SERVER_END) != 0) {
+            ++read_ends;
+        }
+    }
+    return read_ends;
+}
+
+std::string program_file() {
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return narrow(path);
+}
+
 void write_all(DWORD which, std::string_view bytes) {
     const HANDLE handle = ::GetStdHandle(which);
     while (!bytes.empty()) {
@@ -142,7 +163,8 @@ int wmain(int argc, wchar_t** argv) {
                  {"argv", json::array()},
                  {"shell_argv", json::array()},
                  {"env", our_variables()},
-                 {"stdin", read_standard_input()}};
+                 {"stdin", read_standard_input()},
+                 {"program", program_file()}};
     for (int i = 1; i < argc; ++i) call["argv"].push_back(narrow(argv[i]));
     const std::optional<std::wstring> script = script_of(argc, argv);
     const UINT console_code_page = ::GetConsoleOutputCP();
@@ -157,18 +179,21 @@ int wmain(int argc, wchar_t** argv) {
         ::LocalFree(split);
     }
 
+    const auto log = variable_path(L"VARDUNA_FAKE_LOG");
     std::size_t index = 0;
-    if (const auto log = variable_path(L"VARDUNA_FAKE_LOG")) {
+    if (log) {
         const std::string earlier = read_file(*log);
         index = static_cast<std::size_t>(std::count(earlier.begin(), earlier.end(), '\n'));
-        std::ofstream(*log, std::ios::app | std::ios::binary)
-            << call.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     }
-
     json answer = json::object();
     if (const auto answers = variable_path(L"VARDUNA_FAKE_ANSWERS")) {
         const json list = json::parse(read_file(*answers));
         if (!list.empty()) answer = list.at(std::min(index, list.size() - 1));
+    }
+    if (answer.value("count_pipe_read_ends", false)) call["pipe_read_ends"] = pipe_read_ends();
+    if (log) {
+        std::ofstream(*log, std::ios::app | std::ios::binary)
+            << call.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
     }
     const std::string out = output(answer, "stdout", code_page);
     const std::string err = output(answer, "stderr", code_page);

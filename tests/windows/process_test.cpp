@@ -28,6 +28,40 @@ TEST(WindowsProcess, FindsPowerShellWhereWindowsKeepsIt) {
     EXPECT_EQ(stand_in.calls().size(), 2u);
 }
 
+// Sets this process's current folder until the end of the scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+    ~ScopedCurrentFolder() { fs::current_path(saved_); }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    fs::path saved_;
+};
+
+// A powershell.exe in the folder the user works in (a download, a file on a share) must never run
+// in place of the system's own.
+TEST(WindowsProcess, APowerShellInTheCurrentFolderNeverRuns) {
+    test::StandInPowerShell stand_in;
+    wchar_t system[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const fs::path own = fs::path(std::wstring(system, length)) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+    // The planted one is the stand-in too, so that it would show in the call log under its own path.
+    const fs::path planted = stand_in.work() / "powershell.exe";
+    fs::copy_file(own, planted);
+    const ScopedCurrentFolder inside(stand_in.work());
+    for (const char* name : {"powershell", "powershell.exe"}) {
+        const auto run = run_process({.program = name, .arguments = {}, .environment = {}});
+        ASSERT_TRUE(run.has_value()) << name << ": " << run.error();
+        const auto calls = stand_in.calls();
+        ASSERT_FALSE(calls.empty()) << name;
+        EXPECT_TRUE(fs::equivalent(to_fs_path(calls.back()["program"].get<std::string>()), own))
+            << name << " ran " << calls.back()["program"];
+    }
+}
+
 TEST(WindowsProcess, ArgumentsReachTheChildAsGiven) {
     test::StandInPowerShell stand_in;
     const std::vector<std::string> values = {
@@ -91,6 +125,17 @@ TEST(WindowsProcess, TheChildGetsAnEmptyStandardInput) {
     EXPECT_EQ(stand_in.calls().at(0)["stdin"], "");
 }
 
+// The child inherits its own ends of the pipes only. Holding a read end too, a child whose reader
+// is gone would wait forever on a full pipe instead of ending on a broken one.
+TEST(WindowsProcess, TheChildHoldsNoReadEndOfItsPipes) {
+    test::StandInPowerShell stand_in;
+    stand_in.answer({{"stdout", "done"}, {"stderr", "note"}, {"count_pipe_read_ends", true}});
+    const auto run = run_process({.program = "powershell", .arguments = {}, .environment = {}});
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->standard_output, "done");
+    EXPECT_EQ(stand_in.calls().at(0)["pipe_read_ends"], 0);
+}
+
 std::string pattern(std::size_t size, char first) {
     std::string text(size, ' ');
     for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + i % 23);
@@ -151,6 +196,17 @@ TEST(WindowsProcess, ReportsEveryExitCode) {
         EXPECT_EQ(exit_code_text(run->exit_code), c.text);
         EXPECT_EQ(run->succeeded(), c.code == 0) << c.code;
         EXPECT_EQ(run->standard_output, "done");
+    }
+}
+
+// A child may close its outputs well before it ends (lingering_child.cpp); its exit code is taken
+// once it has ended, never STILL_ACTIVE in its place.
+TEST(WindowsProcess, TakesTheExitCodeOnceTheChildHasEnded) {
+    for (const char* code : {"0", "7"}) {
+        const auto run = run_process({.program = "lingering_child", .arguments = {"done", "2000", code}, .environment = {}});
+        ASSERT_TRUE(run.has_value()) << run.error();
+        EXPECT_EQ(run->standard_output, "done");
+        EXPECT_EQ(run->exit_code, std::stoi(code));
     }
 }
 
