@@ -21,8 +21,16 @@ if [ "$manager" = openbox ]; then
   for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 fi
 
-title=$(strings "$program" | grep -m1 '^Varduna Zovev [0-9]')
-window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1; }
+# The program's window, as the display knows it: of the named windows that carry the program's
+# process id (_NET_WM_PID), the one that is mapped (GDK's client leader carries the id too, but is
+# never mapped; the window is, off the screen, long before it is shown).
+window_id() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '$1 ~ /^0x/ && $2 != "(has" {print $1}'); do
+    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $app_pid" &&
+      xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && { echo "$id"; return; }
+  done
+}
 
 times=()
 peaks=()

@@ -13,11 +13,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to fd 3; a headless session's environment goes
-# with it (no session bus, no accessibility bus, settings in memory).
+# start_headless_display [SIZE]: a screen of SIZE (WIDTHxHEIGHT, 1920x1080 unless given). Xvfb
+# picks a free display number and writes it to fd 3; a headless session's environment goes with it
+# (no session bus, no accessibility bus, settings in memory).
 start_headless_display() {
+  local size=${1:-1920x1080}
   exec 3> "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   local deadline=$((SECONDS + 60))
@@ -29,4 +31,13 @@ start_headless_display() {
   export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
   export XDG_RUNTIME_DIR="$scratch/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Ends the program, the window manager and the display, so that another display can be started.
+stop_headless_display() {
+  local pid
+  for pid in "$app_pid" "$manager_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null; fi
+  done
+  app_pid= manager_pid= xvfb_pid=
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: the window exists but stays off the screen until the page has sent
-# "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; with
+# "app-ready", then shows at 1100 x 720, centred, no smaller than 900 x 600, with its title; a
+# further "app-ready" leaves a window that its user has minimised minimised; on a smaller screen
+# the window is whole on it, or at its upper-left corner when it cannot be made small enough; with
 # no window manager and under openbox alike, nothing is seen before the page but a flat frame of
 # the page's colour in the window's final place, then the page in its own theme, light or dark; the
 # page has drawn itself before the window shows; the page's storage goes to the data folder of the
@@ -107,7 +109,7 @@ wait_for 60 grep -q "^page-script" "$scratch/out.txt"
 check "the page has painted its content before the window shows ($(grep "^page-script" "$scratch/out.txt"))" \
   grep -qF '"first-contentful-paint"' "$scratch/out.txt"
 check "the page's storage lives under the identifier's data folder" test -d "$XDG_DATA_HOME/com.varduna.uretim"
-/usr/bin/python3 "$here/close_window.py" "$id"
+/usr/bin/python3 "$here/ask_window.py" close "$id"
 check "closing the main window ends the process" wait_for 60 bash -c "! kill -0 $app_pid 2>/dev/null"
 wait "$app_pid"; status=$?
 check "the process ends with status 0 after the window is closed (got $status)" test "$status" -eq 0
@@ -227,6 +229,96 @@ check "the report screen shows the rejection whole, NUL and the text after it ($
     "Üretim raporu okunamadı\nGeçmiş üretim klasörü bulunamadı.\nBeklenen konum: /yok/a\x00b")' "$shown_text"
 kill "$app_pid"; wait "$app_pid" 2>/dev/null
 app_pid=
+
+# 6. A further "app-ready" changes nothing: a window that its user has minimised under openbox stays
+#    minimised when the page announces itself again, through the same message handler as the page's
+#    own announcement. The page script waits for the page to be hidden by the minimising, announces,
+#    then waits up to 10 s for the page to be shown again, and gives the page's visibility before
+#    and after.
+openbox >"$scratch/openbox.log" 2>&1 &
+manager_pid=$!
+check "openbox runs (a second app-ready)" wait_for 60 has_manager
+VARDUNA_TEST_PAGE_SCRIPT='
+  const later = (ms) => new Promise((done) => setTimeout(done, ms));
+  for (let i = 0; i < 1200 && document.visibilityState !== "hidden"; i++) await later(50);
+  const before = document.visibilityState;
+  await window.webkit.messageHandlers.ipc.postMessage({cmd: "plugin:event|emit", args: {event: "app-ready", payload: null}});
+  await new Promise((done) => { document.addEventListener("visibilitychange", done, {once: true}); setTimeout(done, 10000); });
+  return [before, document.visibilityState];' "$test_program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+app_pid=$!
+check "the window is created (a second app-ready)" wait_for 60 has_window
+id=$(window_id)
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }
+is_managed() { [ "$(wm_state "$1")" = Normal ] && is_viewable "$1"; }
+check "the window is shown under openbox (a second app-ready)" wait_for 60 is_managed "$id"
+/usr/bin/python3 "$here/ask_window.py" iconify "$id"
+wait_for 90 grep -q "^page-script" "$scratch/out.txt"
+answer=$(grep "^page-script" "$scratch/out.txt")
+check "the minimised page is hidden, and stays hidden after a second app-ready (before, after: $answer)" \
+  test "$answer" = 'page-script: ["hidden","hidden"]'
+check "after a second app-ready the window is still minimised (window state: $(wm_state "$id"))" \
+  test "$(wm_state "$id")" = Iconic
+kill "$app_pid"; wait "$app_pid" 2>/dev/null
+app_pid=
+kill "$manager_pid"; wait "$manager_pid" 2>/dev/null
+manager_pid=
+
+# 7. Smaller screens, each a display of its own, with no window manager (the window's place is the
+#    program's own) and under openbox (which places the window itself): the window is no larger than
+#    the screen, down to its least size of 900 x 600, centred where it fits, and has its upper-left
+#    corner on the screen where it does not fit. A screenshot of each is left in WORK-FOLDER.
+#    SCREEN, then the window's place with no window manager: X Y WIDTH HEIGHT
+placements=(
+  "1920x1080 410 180 1100 720"
+  "1024x768 0 24 1024 720"
+  "1024x600 0 0 1024 600"
+  "800x600 0 0 900 600"
+)
+geometry_of() {  # geometry_of ID: "X Y WIDTH HEIGHT", the window's place on the screen
+  window_info "$1" | awk -F': *' '/Absolute upper-left X/ {x = $2} /Absolute upper-left Y/ {y = $2}
+    /^ *Width/ {w = $2} /^ *Height/ {h = $2} END {print x, y, w, h}'
+}
+placement() {  # placement SCREEN MANAGER EXPECTED-PLACE-WITH-NO-MANAGER
+  local screen=$1 manager=$2 expected=$3 mode="$1 screen, window manager: $2"
+  stop_headless_display
+  start_headless_display "$screen" || { check "a display of $screen starts" false; return; }
+  root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  if [ "$manager" = openbox ]; then
+    openbox >"$scratch/openbox.log" 2>&1 &
+    manager_pid=$!
+    check "openbox runs ($mode)" wait_for 60 has_manager
+  fi
+  profile "place-$screen-$manager" '{}'
+  "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
+  app_pid=$!
+  check "the window is created ($mode)" wait_for 60 has_window
+  local id; id=$(window_id)
+  /usr/bin/python3 "$here/grab_frames.py" "$id" 60 "$scratch/frames-placement" >/dev/null 2>"$scratch/grab.txt"
+  check "the window comes on the screen with the page drawn in it ($mode: $(cat "$scratch/grab.txt"))" \
+    test ! -s "$scratch/grab.txt"
+  import -window root "$work/placement-$screen-$manager.png"
+  local window outer
+  window=$(geometry_of "$id")
+  outer=$(geometry_of "$(outer_window "$id")")
+  if [ "$manager" = none ]; then
+    check "the window is at $expected ($mode: $window)" test "$window" = "$expected"
+  fi
+  # Along each side of the screen: the window, with a manager's frame, starts on the screen and ends
+  # on it, unless the window is at its least size and starts at the screen's edge.
+  check "the window is whole on the screen, or at its upper-left corner at its least size ($mode:\
+ window $window, with its frame $outer)" \
+    awk -v screen="${screen/x/ }" -v window="$window" -v outer="$outer" 'BEGIN {
+      split(screen, s, " "); split(window, w, " "); split(outer, o, " "); least[1] = 900; least[2] = 600
+      for (i = 1; i <= 2; i++)
+        if (o[i] < 0 || (o[i] + o[i + 2] > s[i] && !(o[i] == 0 && w[i + 2] == least[i]))) exit 1
+    }'
+}
+for case in "${placements[@]}"; do
+  read -r screen place <<<"$case"
+  placement "$screen" none "$place"
+  placement "$screen" openbox "$place"
+done
+stop_headless_display
 
 if ((failures)); then
   echo "window test: $failures check(s) failed"

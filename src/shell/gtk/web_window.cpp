@@ -114,7 +114,8 @@ WebWindow::WebWindow(const config::AppContext& context, ShellCore& core, std::fu
     // off the screen while the page is drawn in it.
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_widget_realize(GTK_WIDGET(window_));
-    reveal_ = std::make_unique<WindowReveal>(window_, view_, page_background, config.center, [this] {
+    const Placement placement{.centre = config.center, .least_width = config.min_width, .least_height = config.min_height};
+    reveal_ = std::make_unique<WindowReveal>(window_, view_, page_background, placement, [this] {
         if constexpr (test_switches::enabled) test_switches::run_page_script(view_);
     });
 }

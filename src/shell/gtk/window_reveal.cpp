@@ -1,5 +1,6 @@
 #include "shell/gtk/window_reveal.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -25,13 +26,29 @@ bool finish_call(GObject* view, GAsyncResult* result, GObjectPtr<JSCValue>& valu
     return !(error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED));
 }
 
+// The work area of the primary monitor (of the first, when none is primary); empty without one.
+GdkRectangle work_area(GtkWindow* window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
+// Centred on the work area, or at its start; never before its start, where the window's
+// title and first buttons would be cut off.
+int place_on(int area_start, int area_length, int length, bool centre) {
+    return area_start + (centre ? std::max(0, (area_length - length) / 2) : 0);
+}
+
 }  // namespace
 
-WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, bool centre,
+WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, Placement placement,
                            std::function<void()> shown)
     : window_(window),
       view_(view),
-      centre_(centre),
+      placement_(placement),
       shown_(std::move(shown)),
       css_(gtk_css_provider_new()),
       page_calls_(g_cancellable_new()) {
@@ -45,9 +62,16 @@ WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* b
     // bring a window it manages onto the screen): WebKit starts its renderer and draws the page in
     // the window itself, where no one sees it.
     gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(window_)), TRUE);
+    // Sized for the work area before the page is drawn, so that the page is laid out once, at the
+    // width that it is shown in.
     int width = 0;
     int height = 0;
     gtk_window_get_default_size(window_, &width, &height);
+    if (const GdkRectangle area = work_area(window_); area.width > 0 && area.height > 0) {
+        width = std::max(std::min(width, area.width), placement_.least_width);
+        height = std::max(std::min(height, area.height), placement_.least_height);
+        gtk_window_set_default_size(window_, width, height);
+    }
     gtk_window_move(window_, -(width + 100), -(height + 100));
     gtk_widget_show(GTK_WIDGET(window_));
 }
@@ -55,7 +79,6 @@ WindowReveal::WindowReveal(GtkWindow* window, WebKitWebView* view, const char* b
 WindowReveal::~WindowReveal() { stop(); }
 
 void WindowReveal::show() {
-    if (stage_ == Stage::shown) gtk_window_present(window_);
     if (stage_ != Stage::hidden) return;
     stage_ = Stage::revealing;
     call_page(view_, background_script, page_calls_.get(), on_background, this);
@@ -102,19 +125,12 @@ void WindowReveal::come_into_place() {
     // Placed before it is mapped: a window manager puts a window where it asks to be at mapping,
     // and a window first mapped anywhere else would be seen there. Not centred, it goes to the
     // work area's upper-left corner: left where it was, it would stay off the screen.
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    GdkRectangle area{};
-    if (monitor) gdk_monitor_get_workarea(monitor, &area);
-    if (centre_ && monitor) {
-        int width = 0;
-        int height = 0;
-        gtk_window_get_size(window_, &width, &height);
-        gtk_window_move(window_, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
-    } else {
-        gtk_window_move(window_, area.x, area.y);
-    }
+    const GdkRectangle area = work_area(window_);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    gtk_window_move(window_, place_on(area.x, area.width, width, placement_.centre),
+                    place_on(area.y, area.height, height, placement_.centre));
     gdk_window_show(native);
     gtk_window_present(window_);
     if (shown_) shown_();

@@ -16,20 +16,29 @@
 
 namespace varduna::shell::gtk {
 
+// Where the window comes on screen: the centre of the primary monitor's work area, or its upper-left
+// corner. Either way it is made no larger than the work area, down to its least size, and a window
+// that is still larger has its upper-left corner on the work area: a small screen shows the
+// window's title and buttons whole.
+struct Placement {
+    bool centre = true;
+    int least_width = 0;
+    int least_height = 0;
+};
+
 class WindowReveal {
 public:
     // Paints `window` (realized, not mapped) and `view` in `background` until the page gives its
-    // own colour, puts `view` (in no container yet) into it and maps it off the screen.
-    // `centre`: the window's place is the centre of the primary monitor's work area; otherwise it
-    // is mapped where the window manager puts it. `shown` runs once, when the window has been
-    // mapped.
-    WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, bool centre,
+    // own colour, puts `view` (in no container yet) into it, fits the window's size to the work
+    // area and maps it off the screen. `shown` runs once, when the window has been mapped.
+    WindowReveal(GtkWindow* window, WebKitWebView* view, const char* background, Placement placement,
                  std::function<void()> shown);
     ~WindowReveal();
     WindowReveal(const WindowReveal&) = delete;
     WindowReveal& operator=(const WindowReveal&) = delete;
 
-    // Starts the reveal; while it runs, nothing more; once the window is shown, raises it again.
+    // Starts the reveal; once it has started, nothing more: a window shown stays as its user left
+    // it (minimised, behind another, wherever it was moved).
     void show();
     // The window is being destroyed: nothing more is done to it.
     void stop();
@@ -43,7 +52,7 @@ private:
 
     GtkWindow* window_;
     WebKitWebView* view_;
-    bool centre_;
+    Placement placement_;
     std::function<void()> shown_;
     GObjectPtr<GtkCssProvider> css_;
     GObjectPtr<GCancellable> page_calls_;
