@@ -3,9 +3,14 @@
 
 namespace varduna::platform {
 
-// Gives the system back the free pages that the allocator keeps. The C library keeps what a thread
-// has freed for that thread's later use, so threads that each read large inputs in turn would
-// otherwise together keep the sum of their largest, though never more than one budget is in use.
+// From the first call on, for the rest of the process, memory freed at the top of the C library's
+// heaps goes back to the system once it passes a small, fixed amount. Left to itself, the library
+// raises that amount, up to the heap size of 64 MiB, each time a large block is freed, and it keeps
+// one heap for each thread that allocates: threads that read large inputs in turn would together
+// keep the sum of the largest of each, though they never use more than one budget at once.
+void return_freed_memory_early();
+
+// Gives the system back the free pages that the allocator keeps for later use.
 void return_free_memory();
 
 }  // namespace varduna::platform

@@ -15,6 +15,10 @@
 
 namespace varduna::platform {
 
+// What the workbooks give back is then memory the system has again, not memory that the thread
+// which freed it keeps for itself.
+SharedBudget::SharedBudget(std::uint64_t bytes) : left_(bytes) { return_freed_memory_early(); }
+
 bool SharedBudget::take(std::uint64_t bytes) {
     std::uint64_t left = left_.load();
     do {

@@ -81,7 +81,7 @@ inline constexpr std::uint64_t max_workbook_content_bytes = std::uint64_t{1} << 
 // from several threads; it must outlive the workbooks that draw from it.
 class SharedBudget {
 public:
-    explicit SharedBudget(std::uint64_t bytes) : left_(bytes) {}
+    explicit SharedBudget(std::uint64_t bytes);
     SharedBudget(const SharedBudget&) = delete;
     SharedBudget& operator=(const SharedBudget&) = delete;
 
