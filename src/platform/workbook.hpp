@@ -74,11 +74,12 @@ inline constexpr std::size_t max_workbook_bytes = std::size_t{256} << 20;
 // or its cells share one long string: one that states more is refused when it is opened, one whose
 // cells take more is refused when the range that takes it is read.
 inline constexpr std::uint64_t max_workbook_content_bytes = std::uint64_t{1} << 30;
-// Memory that workbooks read at the same time share, in bytes. A workbook opened with it draws
-// what it holds as it reads (the file, each part it inflates, the shared strings, the cells and their
-// texts), counted as its own budget is, each time, and gives all of it back when it closes; one that
-// would draw more than is left is refused as too large, as one over its own budget is. Safe for use
-// from several threads; it must outlive the workbooks that draw from it.
+// Memory that workbooks read at the same time share, in bytes. A workbook opened with it draws what
+// it allocates, before it allocates it (the file, each part it inflates, the shared strings, the
+// cells and their texts), keeps it drawn until it closes, even what it has freed by then, and gives
+// all of it back when it closes; one that would draw more than is left is refused as too large, as
+// one over its own budget is. Ranges it gave out are counted in it until then: close the workbook
+// after them. Safe for use from several threads; it must outlive the workbooks that draw from it.
 class SharedBudget {
 public:
     explicit SharedBudget(std::uint64_t bytes);
