@@ -5,13 +5,54 @@
 #include <fstream>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/free_memory.hpp"
 #include "platform/text.hpp"
 #include "platform/workbook_number_format.hpp"
 #include "platform/workbook_xml.hpp"
 #include "platform/zip_reader.hpp"
 
 namespace varduna::platform {
+
+// What the workbooks give back is then memory the system has again, not memory that the thread
+// which freed it keeps for itself.
+SharedBudget::SharedBudget(std::uint64_t bytes) : left_(bytes) { return_freed_memory_early(); }
+
+bool SharedBudget::take(std::uint64_t bytes) {
+    std::uint64_t left = left_.load();
+    do {
+        if (bytes > left) return false;
+    } while (!left_.compare_exchange_weak(left, left - bytes));
+    return true;
+}
+
+class SharedDraw {
+public:
+    explicit SharedDraw(SharedBudget* budget) : budget_(budget) {}
+    SharedDraw(SharedDraw&& other) noexcept
+        : budget_(std::exchange(other.budget_, nullptr)), drawn_(std::exchange(other.drawn_, 0)) {}
+    SharedDraw& operator=(SharedDraw&&) = delete;
+    // What the workbook held is freed by now; the allocator would keep it for this thread, so
+    // another thread that draws it next would take memory of its own beside it.
+    ~SharedDraw() {
+        if (budget_ == nullptr || drawn_ == 0) return;
+        return_free_memory();
+        budget_->give_back(drawn_);
+    }
+
+    // False, drawing nothing, when the shared budget has fewer bytes left; always true without one.
+    bool take(std::uint64_t bytes) {
+        if (budget_ == nullptr) return true;
+        if (!budget_->take(bytes)) return false;
+        drawn_ += bytes;
+        return true;
+    }
+
+private:
+    SharedBudget* budget_;
+    std::uint64_t drawn_ = 0;
+};
 
 namespace {
 
@@ -48,9 +89,31 @@ std::string zip_failure(ZipError error, std::string_view part_name) {
 
 std::string broken(std::string_view part) { return failure(WorkbookError::broken_xml, message_excerpt(part)); }
 
+std::string over_shared_budget() { return failure(WorkbookError::file_too_large); }
+
+// Makes room for `needed` elements, growing by doubling (or to exactly `needed`), and draws what the
+// vector grows by before it grows; false, leaving it as it was, when that cannot be drawn.
+template <typename T>
+bool make_room(std::vector<T>& items, std::size_t needed, SharedDraw& draw, bool exactly = false) {
+    const std::size_t capacity = items.capacity();
+    if (needed <= capacity) return true;
+    const std::size_t grown = exactly ? needed : std::max(needed, capacity * 2);
+    if (!draw.take((grown - capacity) * sizeof(T))) return false;
+    items.reserve(grown);
+    return true;
+}
+
+// Bytes a text holds beyond its own object: none while it fits in the object itself.
+std::size_t text_heap_bytes(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() : 0;
+}
+
 // An XML part's bytes; bytes that are not UTF-8 are refused as any XML parser refuses them, so no
-// text reaches a caller that could not be written into a workbook again.
-std::expected<std::string, std::string> read_xml_part(const ZipReader& zip, const std::string& part, std::size_t cap) {
+// text reaches a caller that could not be written into a workbook again. The stated size, which
+// the text takes exactly, is drawn before it is inflated.
+std::expected<std::string, std::string> read_xml_part(const ZipReader& zip, const std::string& part, std::size_t cap,
+                                                      SharedDraw& draw) {
+    if (const auto size = zip.size(part); size && *size <= cap && !draw.take(*size)) return std::unexpected(over_shared_budget());
     auto text = zip.read(part, cap);
     if (!text) return std::unexpected(zip_failure(text.error(), part));
     if (!is_valid_utf8(*text)) return std::unexpected(broken(part));
@@ -110,9 +173,10 @@ bool type_is(std::string_view type, std::string_view last_segment) {
            type[type.size() - last_segment.size() - 1] == '/';
 }
 
-std::expected<std::vector<Relationship>, std::string> read_relationships(const ZipReader& zip, std::string_view source_part) {
+std::expected<std::vector<Relationship>, std::string> read_relationships(const ZipReader& zip, std::string_view source_part,
+                                                                        SharedDraw& draw) {
     const std::string name = relationships_part(source_part);
-    const auto text = read_xml_part(zip, name, max_index_part_bytes);
+    const auto text = read_xml_part(zip, name, max_index_part_bytes, draw);
     if (!text) return std::unexpected(text.error());
     std::vector<Relationship> out;
     xml::Scanner scanner(*text);
@@ -128,6 +192,9 @@ std::expected<std::vector<Relationship>, std::string> read_relationships(const Z
             !xml::append_attribute(target, scanner.attribute("Target")))
             return std::unexpected(broken(name));
         r.target = resolve_target(source_part, std::move(target));
+        if (!make_room(out, out.size() + 1, draw) ||
+            !draw.take(text_heap_bytes(r.id) + text_heap_bytes(r.type) + text_heap_bytes(r.target)))
+            return std::unexpected(over_shared_budget());
         out.push_back(std::move(r));
     }
 }
@@ -278,8 +345,10 @@ std::string_view workbook_error_text(WorkbookError error) {
 // ---- the workbook ---------------------------------------------------------------------------
 
 struct Workbook::Impl {
-    explicit Impl(ZipReader package) : zip(std::move(package)) {}
+    Impl(ZipReader package, SharedDraw shared) : draw(std::move(shared)), zip(std::move(package)) {}
 
+    // First, so that it gives back only once everything else is gone.
+    mutable SharedDraw draw;
     ZipReader zip;
     std::vector<std::string> names;
     std::vector<std::string> sheet_parts;
@@ -307,9 +376,15 @@ const std::string* Workbook::Impl::load_shared_strings() const {
     if (strings_loaded) return strings_error.empty() ? nullptr : &strings_error;
     strings_loaded = true;
     if (shared_strings_part.empty()) return nullptr;
-    const auto text = read_xml_part(zip, shared_strings_part, max_workbook_bytes);
+    const auto text = read_xml_part(zip, shared_strings_part, max_workbook_bytes, draw);
     if (!text) {
         strings_error = text.error();
+        return &strings_error;
+    }
+    // The text of the table is never longer than the part, and grows to at most its size from a
+    // quarter of it by doublings.
+    if (!draw.take(text->size())) {
+        strings_error = over_shared_budget();
         return &strings_error;
     }
     xml::Scanner scanner(*text);
@@ -321,11 +396,13 @@ const std::string* Workbook::Impl::load_shared_strings() const {
         if (event != xml::Event::start) continue;
         if (scanner.name() == "sst") {
             // The count only sizes the table; it is believed no further than the part's size allows.
-            if (const auto count = parse_unsigned<std::size_t>(scanner.attribute("uniqueCount")))
-                shared_ends.reserve(std::min(*count, text->size() / 8));
+            if (const auto count = parse_unsigned<std::size_t>(scanner.attribute("uniqueCount"));
+                count && !make_room(shared_ends, std::min(*count, text->size() / 8), draw, true))
+                return &(strings_error = over_shared_budget());
         } else if (scanner.name() == "si") {
             // Unescaped text is never longer than the part it comes from, so offsets fit 32 bits.
             if (!read_rich_text(scanner, shared_text)) break;
+            if (!make_room(shared_ends, shared_ends.size() + 1, draw)) return &(strings_error = over_shared_budget());
             shared_ends.push_back(static_cast<std::uint32_t>(shared_text.size()));
         }
     }
@@ -339,7 +416,7 @@ const std::string* Workbook::Impl::load_styles() const {
     if (styles_loaded) return styles_error.empty() ? nullptr : &styles_error;
     styles_loaded = true;
     if (styles_part.empty()) return nullptr;
-    const auto text = read_xml_part(zip, styles_part, max_workbook_bytes);
+    const auto text = read_xml_part(zip, styles_part, max_workbook_bytes, draw);
     if (!text) {
         styles_error = text.error();
         return &styles_error;
@@ -366,10 +443,14 @@ const std::string* Workbook::Impl::load_styles() const {
             // Only the list of number formats: a conditional format (dxf) carries one of its own.
             code.clear();
             const auto id = parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId"));
-            if (id && xml::append_attribute(code, scanner.attribute("formatCode"))) custom.emplace_back(*id, is_date_format_code(code));
+            if (id && xml::append_attribute(code, scanner.attribute("formatCode"))) {
+                if (!make_room(custom, custom.size() + 1, draw)) return &(styles_error = over_shared_budget());
+                custom.emplace_back(*id, is_date_format_code(code));
+            }
         } else if (scanner.name() == "cellXfs") {
             cell_xfs_depth = scanner.depth();
         } else if (scanner.name() == "xf" && cell_xfs_depth != 0 && scanner.depth() == cell_xfs_depth + 1) {
+            if (!make_room(format_ids, format_ids.size() + 1, draw)) return &(styles_error = over_shared_budget());
             format_ids.push_back(parse_unsigned<std::uint32_t>(scanner.attribute("numFmtId")).value_or(0));
         }
     }
@@ -401,7 +482,7 @@ struct RowCells {
 
 std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) const {
     const std::string& part = sheet_parts[index];
-    const auto text = read_xml_part(zip, part, max_workbook_bytes);
+    const auto text = read_xml_part(zip, part, max_workbook_bytes, draw);
     if (!text) return std::unexpected(text.error());
 
     // Cells by sheet row, each row dense over its own span; the range is laid out at the end, when
@@ -420,6 +501,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     std::int64_t last_column = -1;
     std::string value;
     std::string inline_text;
+    std::size_t scratch_drawn = 0;  // the most the two texts above have held
 
     const std::string part_quoted = message_excerpt(part);
     const auto bad_cell_text = [&](std::string_view reference) {
@@ -507,6 +589,10 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
                 default: return std::unexpected(broken(part));
             }
         }
+        if (const std::size_t scratch = value.capacity() + inline_text.capacity(); scratch > scratch_drawn) {
+            if (!draw.take(scratch - scratch_drawn)) return std::unexpected(over_shared_budget());
+            scratch_drawn = scratch;
+        }
 
         Cell cell;
         const std::string_view v = trim_ascii(value);
@@ -539,6 +625,7 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
             // far more than the parts, so each copy is paid for before it is made.
             if (length > max_workbook_content_bytes - spent) return std::unexpected(failure(WorkbookError::file_too_large));
             spent += length;
+            if (!draw.take(length > std::string().capacity() ? length : 0)) return std::unexpected(over_shared_budget());
             cell = Cell::make_text(shared_text.substr(begin, length));
         } else if (type == "str") {
             cell = Cell::make_text(std::move(value));
@@ -559,24 +646,36 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
         // One long shared string given to many cells would be copied into each of them.
         text_bytes += cell.text.size();
         if (text_bytes > max_workbook_bytes) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
+        // A copy of a shared string was drawn before it was made; any other text is the value read.
+        if (type != "s" && !draw.take(text_heap_bytes(cell.text))) return std::unexpected(over_shared_budget());
 
-        if (cell_row >= rows.size()) rows.resize(cell_row + 1);
+        if (cell_row >= rows.size()) {
+            if (!make_room(rows, std::size_t{cell_row} + 1, draw)) return std::unexpected(over_shared_budget());
+            rows.resize(cell_row + 1);
+        }
         RowCells& target = rows[cell_row];
         const std::size_t before = target.cells.size();
         ++values;
         if (target.cells.empty()) {
+            if (!make_room(target.cells, 1, draw)) return std::unexpected(over_shared_budget());
             target.first_column = column;
             target.cells.push_back(std::move(cell));
         } else if (column >= target.first_column) {
             const std::size_t at = column - target.first_column;
-            if (at >= target.cells.size()) target.cells.resize(at + 1);
-            else if (target.cells[at].kind != CellKind::empty) --values;
+            if (at >= target.cells.size()) {
+                if (!make_room(target.cells, at + 1, draw)) return std::unexpected(over_shared_budget());
+                target.cells.resize(at + 1);
+            } else if (target.cells[at].kind != CellKind::empty) {
+                --values;
+            }
             target.cells[at] = std::move(cell);  // a later cell at the same place wins
         } else {
             // Growing to the left by at least the row's size keeps cells given right to left
             // linear; never past the leftmost column seen, so a row's span stays within the range.
             const std::int64_t doubled = std::int64_t{target.first_column} - static_cast<std::int64_t>(target.cells.size());
             const auto grown = static_cast<std::uint32_t>(std::max<std::int64_t>(std::min<std::int64_t>(column, doubled), std::min(left, column)));
+            if (!make_room(target.cells, target.cells.size() + (target.first_column - grown), draw))
+                return std::unexpected(over_shared_budget());
             target.cells.insert(target.cells.begin(), target.first_column - grown, Cell{});
             target.first_column = grown;
             target.cells[column - grown] = std::move(cell);
@@ -596,9 +695,10 @@ std::expected<Range, std::string> Workbook::Impl::read_sheet(std::size_t index) 
     if (!range_fits(height * width, values)) return std::unexpected(failure(WorkbookError::range_too_large, part_quoted));
     range.first_row = top;
     range.first_column = left;
-    range.rows.reserve(height);
+    if (!make_room(range.rows, height, draw, true)) return std::unexpected(over_shared_budget());
     for (std::size_t r = top; r <= bottom; ++r) {
         Row& out = range.rows.emplace_back(std::move(rows[r].cells));
+        if (!make_room(out, width, draw, true)) return std::unexpected(over_shared_budget());
         if (!out.empty() && rows[r].first_column > left) out.insert(out.begin(), rows[r].first_column - left, Cell{});
         out.resize(width);
     }
@@ -610,34 +710,43 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
-std::expected<Workbook, std::string> Workbook::open(const std::filesystem::path& path) {
+std::expected<Workbook, std::string> Workbook::open(const std::filesystem::path& path, SharedBudget* shared) {
     if (path.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos)
         return std::unexpected(failure(WorkbookError::cannot_read_file, std::make_error_code(std::errc::invalid_argument).message()));
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return std::unexpected(failure(WorkbookError::cannot_read_file, ec.message()));
     if (size > max_workbook_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
+    SharedDraw draw(shared);
+    if (!draw.take(size)) return std::unexpected(over_shared_budget());
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return std::unexpected(failure(WorkbookError::cannot_read_file));
-    return open_memory(std::move(bytes));
+    return open_package(std::move(bytes), std::move(draw));
 }
 
-std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint8_t> bytes) {
+std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint8_t> bytes, SharedBudget* shared) {
     if (bytes.size() > max_workbook_bytes) return std::unexpected(failure(WorkbookError::file_too_large));
+    SharedDraw draw(shared);
+    if (!draw.take(bytes.size())) return std::unexpected(over_shared_budget());
+    return open_package(std::move(bytes), std::move(draw));
+}
+
+std::expected<Workbook, std::string> Workbook::open_package(std::vector<std::uint8_t> bytes, SharedDraw draw) {
     auto zip = ZipReader::open(std::move(bytes));
     if (!zip) return std::unexpected(zip_failure(zip.error(), {}));
-    auto impl = std::make_unique<Impl>(std::move(*zip));
+    auto impl = std::make_unique<Impl>(std::move(*zip), std::move(draw));
+    SharedDraw& drawn = impl->draw;
 
     // The package's relationships name the workbook part.
-    const auto package = read_relationships(impl->zip, "");
+    const auto package = read_relationships(impl->zip, "", drawn);
     if (!package) return std::unexpected(package.error());
     const auto office = std::find_if(package->begin(), package->end(), [](const Relationship& r) { return type_is(r.type, "officeDocument"); });
     if (office == package->end()) return std::unexpected(failure(WorkbookError::missing_part, "workbook"));
     const std::string workbook_part = office->target;
 
-    const auto relationships = read_relationships(impl->zip, workbook_part);
+    const auto relationships = read_relationships(impl->zip, workbook_part, drawn);
     if (!relationships) return std::unexpected(relationships.error());
     for (const auto& r : *relationships) {
         if (type_is(r.type, "sharedStrings") && impl->shared_strings_part.empty()) impl->shared_strings_part = r.target;
@@ -647,9 +756,11 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
     // Looked up by id, so a workbook with many sheets opens in linear time; the first of two
     // relationships with one id counts.
     std::unordered_map<std::string_view, const Relationship*> by_id;
+    // A node and a bucket for each.
+    if (!drawn.take(relationships->size() * 64)) return std::unexpected(over_shared_budget());
     for (const auto& r : *relationships) by_id.emplace(r.id, &r);
 
-    const auto text = read_xml_part(impl->zip, workbook_part, max_index_part_bytes);
+    const auto text = read_xml_part(impl->zip, workbook_part, max_index_part_bytes, drawn);
     if (!text) return std::unexpected(text.error());
     // What reading every sheet once inflates: a part over the cap is refused before it is
     // inflated and costs nothing, and a part named by many sheets counts for each of them.
@@ -671,6 +782,9 @@ std::expected<Workbook, std::string> Workbook::open_memory(std::vector<std::uint
         const auto size = impl->zip.size(target->target);
         if (!size) return std::unexpected(zip_failure(size.error(), target->target));
         content += inflated_cost(*size);
+        if (!make_room(impl->names, impl->names.size() + 1, drawn) || !make_room(impl->sheet_parts, impl->sheet_parts.size() + 1, drawn) ||
+            !drawn.take(text_heap_bytes(name) + text_heap_bytes(target->target)))
+            return std::unexpected(over_shared_budget());
         impl->names.push_back(std::move(name));
         impl->sheet_parts.push_back(target->target);
     }

@@ -1,6 +1,7 @@
 // The spreadsheet reader: .xlsx/.xlsm workbooks as sheets of typed cells.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -73,6 +74,30 @@ inline constexpr std::size_t max_workbook_bytes = std::size_t{256} << 20;
 // or its cells share one long string: one that states more is refused when it is opened, one whose
 // cells take more is refused when the range that takes it is read.
 inline constexpr std::uint64_t max_workbook_content_bytes = std::uint64_t{1} << 30;
+// Memory that workbooks read at the same time share, in bytes. A workbook opened with it draws what
+// it allocates, before it allocates it (the file, each part it inflates, the shared strings, the
+// cells and their texts), keeps it drawn until it closes, even what it has freed by then, and gives
+// all of it back when it closes; one that would draw more than is left is refused as too large, as
+// one over its own budget is. Ranges it gave out are counted in it until then: close the workbook
+// after them. Safe for use from several threads; it must outlive the workbooks that draw from it.
+class SharedBudget {
+public:
+    explicit SharedBudget(std::uint64_t bytes);
+    SharedBudget(const SharedBudget&) = delete;
+    SharedBudget& operator=(const SharedBudget&) = delete;
+
+    // Takes `bytes` when that many are left; takes nothing and answers false when not.
+    bool take(std::uint64_t bytes);
+    void give_back(std::uint64_t bytes) { left_.fetch_add(bytes); }
+    std::uint64_t left() const { return left_.load(); }
+
+private:
+    std::atomic<std::uint64_t> left_;
+};
+
+// What one workbook has drawn from a shared budget (none without one); defined with the reader.
+class SharedDraw;
+
 // A used range is dense: one with more cells than this is refused rather than allocated.
 inline constexpr std::size_t max_range_cells = 10'000'000;
 // Nor may a range be mostly holes: past this many cells, it may have at most this many cells for
@@ -104,9 +129,10 @@ struct Range {
 // that is not one of the eight ("#SPILL!" and the like) is read as text; "#GETTING_DATA" is #DATA!.
 class Workbook {
 public:
-    // A path with a NUL byte names no file (the system would read it only up to that byte).
-    static std::expected<Workbook, std::string> open(const std::filesystem::path& path);
-    static std::expected<Workbook, std::string> open_memory(std::vector<std::uint8_t> bytes);
+    // A path with a NUL byte names no file (the system would read it only up to that byte). With a
+    // shared budget, what the workbook holds is drawn from it as well as from its own budget.
+    static std::expected<Workbook, std::string> open(const std::filesystem::path& path, SharedBudget* shared = nullptr);
+    static std::expected<Workbook, std::string> open_memory(std::vector<std::uint8_t> bytes, SharedBudget* shared = nullptr);
 
     Workbook(Workbook&&) noexcept;
     Workbook& operator=(Workbook&&) noexcept;
@@ -122,6 +148,8 @@ public:
     struct Impl;
 private:
     explicit Workbook(std::unique_ptr<Impl> impl);
+    // Opens the package in `bytes`, which `draw` has already paid for.
+    static std::expected<Workbook, std::string> open_package(std::vector<std::uint8_t> bytes, SharedDraw draw);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -98,43 +99,75 @@ struct Outcome {
 // the others back only once they are this far ahead of it.
 constexpr std::size_t max_workbooks_ahead = 64;
 
-// Reads the candidates on up to eight threads. Each workbook's standard-output lines are written,
-// and dropped, as soon as those of every earlier workbook are. Once a workbook has failed, later
-// ones are no longer started and their lines not written: a one-by-one run would never have
+// Reads the candidates on up to eight threads, whose workbooks draw what they hold from one budget
+// of `memory` bytes. A workbook that fails (or throws) while others were read beside it may have
+// failed only for what they held: it is read again alone, once the workbooks in hand are done and
+// before any other starts, and only that reading counts. Each workbook's standard-output lines are
+// written, and dropped, as soon as those of every earlier workbook are. Once a workbook has failed,
+// later ones are no longer started and their lines not written: a one-by-one run would never have
 // reached them.
-std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const WorkbookReader& reader) {
+std::vector<Outcome> read_all(const std::vector<Candidate>& candidates, const WorkbookReader& reader, std::uint64_t memory) {
     const std::size_t count = candidates.size();
     const std::size_t threads = std::min<std::size_t>({count, 8, std::max(1u, std::thread::hardware_concurrency())});
     std::vector<Outcome> outcomes(count);
+    platform::SharedBudget budget(memory);
     std::mutex mutex;
-    std::condition_variable written_more;
+    std::condition_variable changed;
     std::size_t next = 0;            // the next candidate to start
     std::size_t written = 0;         // candidates whose lines are written
     std::size_t first_failure = count;
+    std::size_t reading = 0;         // workbooks being read now
+    std::size_t started = 0;         // readings started so far
+    std::set<std::size_t> again;     // to be read again alone, first in listing order first
+    bool alone = false;              // one of them is being read
     auto work = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
             const auto nothing_to_start = [&] { return next >= count || next > first_failure; };
-            written_more.wait(lock, [&] { return nothing_to_start() || next < written + max_workbooks_ahead; });
-            if (nothing_to_start()) return;
-            const std::size_t i = next++;
-            auto& outcome = outcomes[i];
+            changed.wait(lock, [&] {
+                if (alone) return false;
+                if (!again.empty()) return reading == 0;
+                return nothing_to_start() || next < written + max_workbooks_ahead;
+            });
+            std::size_t i = 0;
+            if (!again.empty()) {
+                i = again.extract(again.begin()).value();
+                alone = true;
+            } else if (nothing_to_start()) {
+                return;
+            } else {
+                i = next++;
+            }
+            const bool none_beside = reading == 0;
+            const std::size_t reading_number = ++started;
+            ++reading;
             lock.unlock();
+            Outcome outcome;
             try {
-                outcome.result = reader(candidates[i].path, candidates[i].date, outcome.out);
+                outcome.result = reader(candidates[i].path, candidates[i].date, outcome.out, budget);
             } catch (...) {
                 outcome.fault = std::current_exception();
             }
             lock.lock();
-            outcome.done = true;
-            if (outcome.fault || !*outcome.result) first_failure = std::min(first_failure, i);
+            --reading;
+            const bool was_alone = none_beside && started == reading_number;
+            alone = false;
+            const bool failed = outcome.fault || !*outcome.result;
+            if (failed && !was_alone) {
+                again.insert(i);
+            } else {
+                outcome.done = true;
+                outcomes[i] = std::move(outcome);
+                if (failed) first_failure = std::min(first_failure, i);
+                again.erase(again.upper_bound(first_failure), again.end());
+            }
             for (; written < count && written <= first_failure && outcomes[written].done; ++written) {
                 std::string& out = outcomes[written].out;
                 std::fwrite(out.data(), 1, out.size(), stdout);
                 std::fflush(stdout);
                 std::string().swap(out);
             }
-            written_more.notify_all();
+            changed.notify_all();
         }
     };
     {
@@ -230,7 +263,7 @@ std::expected<platform::LocalDate, std::string> parse_date_argument(std::string_
 
 std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_folder(
     std::string_view folder, const std::function<std::optional<platform::LocalDate>(std::string_view)>& date_of,
-    const WorkbookReader& reader, const FolderMessages& messages) {
+    const WorkbookReader& reader, const FolderMessages& messages, std::uint64_t memory) {
     const auto names = list_file_names(folder, messages);
     if (!names) return std::unexpected(names.error());
 
@@ -246,7 +279,7 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_fol
 
     std::vector<ProductionFileSummary> summaries;
     summaries.reserve(candidates.size());
-    for (auto& outcome : read_all(candidates, reader)) {
+    for (auto& outcome : read_all(candidates, reader, memory)) {
         if (outcome.fault) std::rethrow_exception(outcome.fault);
         if (!*outcome.result) return std::unexpected(std::move(outcome.result->error()));
         summaries.push_back(std::move(**outcome.result));
@@ -258,7 +291,7 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_fol
 }
 
 std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
-    std::string_view folder, const std::optional<uretim::ProductMap>& products) {
+    std::string_view folder, const std::optional<uretim::ProductMap>& products, std::uint64_t memory) {
     static constexpr FolderMessages messages{
         "Geçmiş klasörü okunamadı.\nKlasör: {}\nDetay: {}",
         "Geçmiş klasöründe dosya okunamadı.\nDetay: {}",
@@ -266,20 +299,20 @@ std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
     };
     auto summaries = read_workbook_folder(
         folder, slip_file_date,
-        [&products](const std::string& path, platform::LocalDate date, std::string& out) {
-            return parse_slip_workbook(path, date, products, out);
+        [&products](const std::string& path, platform::LocalDate date, std::string& out, platform::SharedBudget& shared) {
+            return parse_slip_workbook(path, date, products, out, &shared);
         },
-        messages);
+        messages, memory);
     if (!summaries) return summaries;
     return sum_slips_by_day(std::move(*summaries));
 }
 
 std::expected<std::vector<ProductionFileSummary>, std::string> load_slip_folder(
-    std::string_view folder, const std::optional<uretim::ProductMap>& products) {
+    std::string_view folder, const std::optional<uretim::ProductMap>& products, std::uint64_t memory) {
     if (!platform::path_exists(folder)) {
         return std::unexpected(fmt::format("Geçmiş üretim klasörü bulunamadı.\nBeklenen konum: {}", folder));
     }
-    return read_slip_folder(folder, products);
+    return read_slip_folder(folder, products, memory);
 }
 
 }  // namespace varduna::rapor

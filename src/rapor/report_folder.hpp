@@ -2,6 +2,7 @@
 // date in a workbook's file name, date arguments, and reading a folder of workbooks.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/local_time.hpp"
+#include "platform/workbook.hpp"
 #include "rapor/file_summary.hpp"
 #include "uretim/product_workbook.hpp"
 
@@ -32,9 +34,14 @@ std::optional<platform::LocalDate> date_from_compact_digits(std::string_view dig
 // "%Y-%m-%d", then "%d.%m.%Y"; "Tarih okunamadı: ..." when neither fits.
 std::expected<platform::LocalDate, std::string> parse_date_argument(std::string_view text);
 
-// Reads one workbook of a folder; `out` collects its standard-output lines.
+// What the workbooks that a folder report reads at the same time may hold in memory together: one
+// workbook's own budget, so that a workbook the reader takes alone is read alone if need be.
+inline constexpr std::uint64_t max_report_memory_bytes = platform::max_workbook_content_bytes;
+
+// Reads one workbook of a folder; `out` collects its standard-output lines, and the workbook draws
+// what it holds from `shared`.
 using WorkbookReader = std::function<std::expected<ProductionFileSummary, std::string>(
-    const std::string& path, platform::LocalDate date, std::string& out)>;
+    const std::string& path, platform::LocalDate date, std::string& out, platform::SharedBudget& shared)>;
 
 struct FolderMessages {
     std::string_view listing;     // "{}" the folder, "{}" the system's error text
@@ -43,19 +50,23 @@ struct FolderMessages {
 };
 
 // Lists the folder, reads every entry whose name `date_of` accepts, and sorts the summaries by date
-// (stable). Workbooks are read on several threads; the first failure in listing order wins and the
-// standard-output lines come out in listing order, exactly as a one-by-one run writes them.
+// (stable). Workbooks are read on several threads, which share `memory` bytes; one that fails while
+// others are read beside it is read again alone, so the replies, the first failure in listing order
+// and the standard-output lines in listing order are exactly what a one-by-one run gives, and a
+// workbook that cannot be read within the whole of `memory` fails with its parser's message.
 std::expected<std::vector<ProductionFileSummary>, std::string> read_workbook_folder(
     std::string_view folder, const std::function<std::optional<platform::LocalDate>(std::string_view)>& date_of,
-    const WorkbookReader& reader, const FolderMessages& messages);
+    const WorkbookReader& reader, const FolderMessages& messages, std::uint64_t memory = max_report_memory_bytes);
 
 // Steps 2 to 5 of loading a slip folder whose existence has been checked; the slips of one day are
 // summed into one summary.
 std::expected<std::vector<ProductionFileSummary>, std::string> read_slip_folder(
-    std::string_view folder, const std::optional<uretim::ProductMap>& products);
+    std::string_view folder, const std::optional<uretim::ProductMap>& products,
+    std::uint64_t memory = max_report_memory_bytes);
 
 // Every slip workbook of the folder, summed by day and date-sorted, or the first failure.
 std::expected<std::vector<ProductionFileSummary>, std::string> load_slip_folder(
-    std::string_view folder, const std::optional<uretim::ProductMap>& products);
+    std::string_view folder, const std::optional<uretim::ProductMap>& products,
+    std::uint64_t memory = max_report_memory_bytes);
 
 }  // namespace varduna::rapor

@@ -87,8 +87,9 @@ std::optional<platform::LocalDate> shipment_file_date(std::string_view name) {
 }
 
 std::expected<ProductionFileSummary, std::string> read_shipment_summary(
-    std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products) {
-    auto workbook = platform::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products,
+    platform::SharedBudget* shared) {
+    auto workbook = platform::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())), shared);
     if (!workbook) return std::unexpected(fmt::format("TEVO dosyası açılamadı.\nDosya: {}\nDetay: {}", path, workbook.error()));
     if (workbook->sheet_names().empty()) return std::unexpected(fmt::format("TEVO dosyasında sayfa bulunamadı.\nDosya: {}", path));
     const auto range = workbook->range(std::size_t{0});
@@ -127,8 +128,8 @@ std::expected<ProductionReport, std::string> tevo_report(const std::string& fold
     };
     const auto summaries = read_workbook_folder(
         folder, shipment_file_date,
-        [&products](const std::string& path, platform::LocalDate date, std::string&) {
-            return read_shipment_summary(path, date, *products);
+        [&products](const std::string& path, platform::LocalDate date, std::string&, platform::SharedBudget& shared) {
+            return read_shipment_summary(path, date, *products, &shared);
         },
         messages);
     if (!summaries) return std::unexpected(summaries.error());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/local_time.hpp"
+#include "platform/workbook.hpp"
 #include "rapor/file_summary.hpp"
 #include "rapor/report_records.hpp"
 #include "uretim/product_workbook.hpp"
@@ -16,9 +17,11 @@ namespace varduna::rapor {
 // "tevo_YYYYMMDD.xlsx" or "tevo_YYYYMMDD_N.xlsx" gives its date; anything else none.
 std::optional<platform::LocalDate> shipment_file_date(std::string_view name);
 
-// One shipment workbook's first sheet: stock code, district and quantity per row.
+// One shipment workbook's first sheet: stock code, district and quantity per row. The workbook
+// draws from `shared`, when given, what it holds in memory.
 std::expected<ProductionFileSummary, std::string> read_shipment_summary(
-    std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products);
+    std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products,
+    platform::SharedBudget* shared = nullptr);
 
 // The whole command: the folder's shipment workbooks as a day, week and month report.
 std::expected<ProductionReport, std::string> tevo_report(const std::string& folder,

@@ -158,8 +158,8 @@ std::string raw_cell(const platform::Cell& cell) {
 
 std::expected<ProductionFileSummary, std::string> parse_slip_workbook(
     std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products,
-    std::string& out) {
-    auto workbook = platform::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())));
+    std::string& out, platform::SharedBudget* shared) {
+    auto workbook = platform::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())), shared);
     if (!workbook) return std::unexpected(fmt::format("Üretim dosyası açılamadı.\nDosya: {}\nDetay: {}", path, workbook.error()));
     ProductionFileSummary summary = new_file_summary();
     summary.tarih = date;

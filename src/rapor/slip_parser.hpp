@@ -19,10 +19,11 @@ namespace varduna::rapor {
 inline constexpr std::size_t max_cutting_row_lines = 1000;
 
 // The "[CAK]" diagnostic lines go to `out` instead of standard output, so a caller that parses
-// several workbooks at once can write them in workbook order.
+// several workbooks at once can write them in workbook order; the workbook draws from `shared`,
+// when given, what it holds in memory.
 std::expected<ProductionFileSummary, std::string> parse_slip_workbook(
     std::string_view path, platform::LocalDate date, const std::optional<uretim::ProductMap>& products,
-    std::string& out);
+    std::string& out, platform::SharedBudget* shared = nullptr);
 
 // The same, writing the diagnostic lines to standard output.
 std::expected<ProductionFileSummary, std::string> parse_slip_workbook(

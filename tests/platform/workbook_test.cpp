@@ -557,6 +557,43 @@ TEST(Workbook, CellsPayForEachCopyOfASharedStringOutOfTheWorkbookBudget) {
     EXPECT_EQ(outcome(workbook->range("Four")), "workbook file too large");
 }
 
+// Workbooks read at the same time draw what they hold from one shared budget as they read, and give
+// all of it back when they close; one that would draw more than is left is refused as too large.
+TEST(Workbook, DrawsWhatItHoldsFromASharedBudgetAndGivesItBack) {
+    const std::string text(std::size_t{1} << 20, 'x');
+    std::string row;
+    for (int i = 0; i < 4; ++i) row += R"(<c t="s"><v>0</v></c>)";
+    const auto package = testing::build_package(
+        testing::workbook_parts({{"S", testing::sheet_xml("<row>" + row + "</row>")}}, sst("<si><t>" + text + "</t></si>")));
+    const std::uint64_t whole = std::uint64_t{64} << 20;
+    SharedBudget shared(whole);
+    {
+        auto workbook = Workbook::open_memory(package, &shared);
+        ASSERT_TRUE(workbook.has_value()) << workbook.error();
+        const auto range = workbook->range("S");
+        ASSERT_TRUE(range.has_value()) << range.error();
+        expect_range(*range, 0, 0, {{T(text), T(text), T(text), T(text)}});
+        // The table, its part and four copies at least.
+        EXPECT_LE(shared.left(), whole - 6 * text.size());
+    }
+    EXPECT_EQ(shared.left(), whole);
+
+    // Three copies and the table do not fit 4 MiB; the budget is whole again afterwards.
+    SharedBudget small(std::uint64_t{4} << 20);
+    {
+        auto workbook = Workbook::open_memory(package, &small);
+        ASSERT_TRUE(workbook.has_value()) << workbook.error();
+        const auto range = workbook->range("S");
+        ASSERT_FALSE(range.has_value());
+        EXPECT_EQ(range.error(), "workbook file too large");
+    }
+    EXPECT_EQ(small.left(), std::uint64_t{4} << 20);
+    // Nor does the file itself fit a budget smaller than it.
+    SharedBudget tiny(package.size() - 1);
+    EXPECT_EQ(Workbook::open_memory(package, &tiny).error(), "workbook file too large");
+    EXPECT_EQ(tiny.left(), package.size() - 1);
+}
+
 // The sheet parts and the dense range are what cost memory and time; both stay in proportion to
 // what the workbook holds.
 TEST(Workbook, RefusesSheetsThatShareOneLargePart) {
