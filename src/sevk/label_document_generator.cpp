@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#include "platform/files.hpp"
 #include "platform/canonical_path.hpp"
+#include "platform/files.hpp"
 #include "platform/folder_emptying.hpp"
 #include "platform/folder_identity.hpp"
 #include "platform/folder_lock.hpp"
