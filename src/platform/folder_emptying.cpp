@@ -13,6 +13,7 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.hpp"
@@ -84,20 +85,28 @@ bool another_file_system(int parent, const std::string& name, const struct stat&
     return false;
 }
 
-// Removes what `folder` holds; true when something had to stay: a mount, and the folders leading to it.
-std::expected<bool, int> remove_entries(DIR* folder, dev_t device) {
+// Where emptying stopped: the path of the entry, and the system's error number.
+struct Stop {
+    std::string path;
+    int error = 0;
+};
+
+// Removes what `folder` (at `path`) holds; true when something had to stay: a mount, and the folders
+// leading to it.
+std::expected<bool, Stop> remove_entries(DIR* folder, const std::string& path, dev_t device) {
     const auto names = names_in(folder);
-    if (!names) return std::unexpected(names.error());
+    if (!names) return std::unexpected(Stop{path, names.error()});
     const int at = ::dirfd(folder);
     bool kept = false;
     for (const std::string& name : *names) {
+        const auto stop = [&](int error) { return std::unexpected(Stop{join(path, name), error}); };
         struct stat status {};
         if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // gone meanwhile
-            return std::unexpected(errno);
+            return stop(errno);
         }
         if (!S_ISDIR(status.st_mode)) {
-            if (::unlinkat(at, name.c_str(), 0) != 0 && errno != ENOENT) return std::unexpected(errno);
+            if (::unlinkat(at, name.c_str(), 0) != 0 && errno != ENOENT) return stop(errno);
             continue;
         }
         if (another_file_system(at, name, status, device)) {
@@ -105,17 +114,36 @@ std::expected<bool, int> remove_entries(DIR* folder, dev_t device) {
             continue;
         }
         auto inner = open_folder(at, name.c_str(), O_NOFOLLOW);
-        if (!inner) return std::unexpected(inner.error());
-        const auto inner_kept = remove_entries(inner->get(), device);
+        if (!inner) return stop(inner.error());
+        const auto inner_kept = remove_entries(inner->get(), join(path, name), device);
         if (!inner_kept) return inner_kept;
         if (*inner_kept) {
             kept = true;
             continue;
         }
         inner->reset();  // closed before it goes
-        if (::unlinkat(at, name.c_str(), AT_REMOVEDIR) != 0) return std::unexpected(errno);
+        if (::unlinkat(at, name.c_str(), AT_REMOVEDIR) != 0) return stop(errno);
     }
     return kept;
+}
+
+// Whether the file `name` in `folder` is open anywhere, this process included. The system grants a
+// write lease only on a file that no one else has open; where it grants none at all (a file of
+// another owner, a file system without leases), the file counts as not in use.
+bool in_use(int folder, const std::string& name) {
+#if defined(__linux__)
+    const int file = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) return false;
+    const bool refused = ::fcntl(file, F_SETLEASE, F_WRLCK) != 0;
+    const bool open_elsewhere = refused && errno == EAGAIN;
+    if (!refused) ::fcntl(file, F_SETLEASE, F_UNLCK);
+    ::close(file);
+    return open_elsewhere;
+#else
+    (void)folder;
+    (void)name;
+    return false;
+#endif
 }
 
 // Files with more than one name, by inode: a file frees its blocks once all its names are found.
@@ -143,7 +171,7 @@ void count_entries(DIR* folder, dev_t device, Freed& freed) {
             if (auto inner = open_folder(at, name.c_str(), O_NOFOLLOW)) count_entries(inner->get(), device, freed);
             continue;
         }
-        if (!S_ISREG(status.st_mode)) continue;
+        if (!S_ISREG(status.st_mode) || in_use(at, name)) continue;
         const std::uintmax_t allocated = std::uintmax_t(status.st_blocks) * 512;  // st_blocks counts 512-byte units
         if (status.st_nlink <= 1) {
             freed.bytes += allocated;
@@ -158,12 +186,14 @@ void count_entries(DIR* folder, dev_t device, Freed& freed) {
 
 }  // namespace
 
-std::expected<void, std::string> empty_folder(std::string_view folder) {
-    const auto message = [](int error) { return std::unexpected(std::generic_category().message(error)); };
+std::expected<void, EmptyingFailure> empty_folder(std::string_view folder) {
+    const auto failure = [](std::string path, int error) {
+        return std::unexpected(EmptyingFailure{std::move(path), std::generic_category().message(error)});
+    };
     auto root = open_root(folder);
-    if (!root) return message(root.error());
-    if (const auto removed = remove_entries(root->folder.get(), root->device); !removed)
-        return message(removed.error());
+    if (!root) return failure(std::string(folder), root.error());
+    if (const auto removed = remove_entries(root->folder.get(), std::string(folder), root->device); !removed)
+        return failure(removed.error().path, removed.error().error);
     return {};
 }
 

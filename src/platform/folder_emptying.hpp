@@ -13,14 +13,22 @@
 
 namespace varduna::platform {
 
-// Removes every entry of the folder as above; the system's error text of the first failure, which
-// ends the emptying where it stands.
-std::expected<void, std::string> empty_folder(std::string_view folder);
+// Why emptying stopped: the entry it could not remove, or the folder it could not read (the folder
+// itself when it cannot be opened), and the system's error text.
+struct EmptyingFailure {
+    std::string path;
+    std::string detail;
+};
+
+// Removes every entry of the folder as above; the first failure ends the emptying where it stands.
+std::expected<void, EmptyingFailure> empty_folder(std::string_view folder);
 
 // What emptying the folder gives back to its disk: the allocated bytes of every regular file that
 // goes (a sparse file frees only its written blocks), each file once, and only when every name it
-// has goes with it (a file that keeps a name elsewhere frees nothing). A part that cannot be read
-// adds nothing; a folder that cannot be opened frees 0.
+// has goes with it (a file that keeps a name elsewhere frees nothing). A file that is open, in this
+// process or another, frees nothing either: its blocks stay taken until the last user closes it (on
+// Windows it cannot even be removed). A part that cannot be read adds nothing; a folder that cannot
+// be opened frees 0.
 std::uintmax_t bytes_freed_by_emptying(std::string_view folder);
 
 }  // namespace varduna::platform

@@ -65,11 +65,17 @@ bool holds_a_volume(const Entry& entry) {
 // The folder's own text: an empty text is the working folder, as for the other file primitives.
 std::wstring folder_text(std::string_view folder) { return folder.empty() ? std::wstring(L".") : widen(folder); }
 
+// Where emptying stopped: the path of the entry, and the error code.
+struct Stop {
+    std::wstring path;
+    DWORD error = ERROR_SUCCESS;
+};
+
 // Removes what `folder` holds; true when something had to stay: a mounted volume, and the folders
 // leading to it.
-std::expected<bool, DWORD> remove_entries(const std::wstring& folder) {
+std::expected<bool, Stop> remove_entries(const std::wstring& folder) {
     const auto entries = entries_of(folder);
-    if (!entries) return std::unexpected(entries.error());
+    if (!entries) return std::unexpected(Stop{folder, entries.error()});
     bool kept = false;
     for (const Entry& entry : *entries) {
         const wchar_t* path = entry.path.c_str();
@@ -92,10 +98,19 @@ std::expected<bool, DWORD> remove_entries(const std::wstring& folder) {
         const bool removed = is_folder(entry) ? ::RemoveDirectoryW(path) : ::DeleteFileW(path);
         if (!removed) {
             const DWORD error = ::GetLastError();
-            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return std::unexpected(error);
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+                return std::unexpected(Stop{entry.path, error});
         }
     }
     return kept;
+}
+
+// Whether the file is open anywhere, this process included: an open that shares nothing is refused
+// with a sharing violation while any other open of its data or of its removal stands.
+bool in_use(const std::wstring& file) {
+    const Handle handle(::CreateFileW(file.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return handle.get() == nullptr && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 // Files with more than one name, by volume and file index: a file frees its clusters once all its
@@ -127,7 +142,8 @@ void count_entries(const std::wstring& folder, Freed& freed) {
         BY_HANDLE_FILE_INFORMATION info{};
         FILE_STANDARD_INFO standard{};
         if (file.get() == nullptr || !::GetFileInformationByHandle(file.get(), &info) ||
-            !::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard))
+            !::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
+            in_use(entry.path))
             continue;
         const auto allocated = static_cast<std::uintmax_t>(standard.AllocationSize.QuadPart);
         if (info.nNumberOfLinks <= 1) {
@@ -155,11 +171,15 @@ DWORD open_error(const std::wstring& folder) {
 
 }  // namespace
 
-std::expected<void, std::string> empty_folder(std::string_view folder) {
-    if (holds_nul(folder)) return std::unexpected(error_text(ERROR_INVALID_NAME));
+std::expected<void, EmptyingFailure> empty_folder(std::string_view folder) {
+    const auto failure = [&](DWORD error) {
+        return std::unexpected(EmptyingFailure{std::string(folder), error_text(error)});
+    };
+    if (holds_nul(folder)) return failure(ERROR_INVALID_NAME);
     const std::wstring root = folder_text(folder);
-    if (const DWORD error = open_error(root); error != ERROR_SUCCESS) return std::unexpected(error_text(error));
-    if (const auto removed = remove_entries(root); !removed) return std::unexpected(error_text(removed.error()));
+    if (const DWORD error = open_error(root); error != ERROR_SUCCESS) return failure(error);
+    if (const auto removed = remove_entries(root); !removed)
+        return std::unexpected(EmptyingFailure{narrow(removed.error().path), error_text(removed.error().error)});
     return {};
 }
 

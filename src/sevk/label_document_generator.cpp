@@ -10,8 +10,11 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#include "platform/canonical_path.hpp"
 #include "platform/files.hpp"
 #include "platform/folder_emptying.hpp"
+#include "platform/folder_identity.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/numbers.hpp"
 #include "platform/paths.hpp"
 #include "platform/text.hpp"
@@ -39,16 +42,17 @@ std::filesystem::path native_path(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// True when `path` names something inside `folder` (after resolving ".." and links as far as they exist).
+// True when `folder` is the folder that holds the existing file `path`, or a folder above it, whatever
+// either is named through: the file's own folders, links resolved, are compared by identity, so a
+// second path to one of them (a bind mount, a link, another drive letter or share name) is seen.
 bool lies_within(std::string_view path, std::string_view folder) {
     if (platform::holds_nul(path) || platform::holds_nul(folder)) return false;
-    std::error_code error;
-    const auto file = std::filesystem::weakly_canonical(native_path(path), error);
-    if (error) return false;
-    const auto root = std::filesystem::weakly_canonical(native_path(folder), error);
-    if (error || root.empty()) return false;
-    const auto [root_end, file_at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return root_end == root.end() && file_at != file.end();
+    std::filesystem::path at = platform::to_fs_path(platform::canonical_path(path));
+    for (auto above = at.parent_path(); above != at; above = at.parent_path()) {
+        at = std::move(above);
+        if (platform::same_folder(platform::to_text(at), folder)) return true;
+    }
+    return false;
 }
 
 std::vector<std::string> lowered_texts(std::span<const std::string> texts) {
@@ -309,6 +313,29 @@ std::expected<void, std::string> write_labels_json(const Run& run, std::string_v
     return {};
 }
 
+// The link standing under `path` whose target is missing, as the link's text; none for anything else.
+std::optional<std::string> dangling_link_target(std::string_view path) {
+    if (platform::holds_nul(path)) return std::nullopt;
+    std::error_code error;
+    const auto link = native_path(path);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, error)) ||
+        std::filesystem::exists(link, error) || error)
+        return std::nullopt;
+    auto target = std::filesystem::read_symlink(link, error);
+    return error ? std::string() : platform::to_text(target);
+}
+
+enum class Rounding { up, down };
+
+// A size as the user reads it: KB below 1 MB, MB from there on; what is needed rounds up, what is
+// free rounds down, so that the one never looks as if it fitted in the other.
+std::string size_text(std::uint64_t bytes, Rounding rounding) {
+    constexpr std::uint64_t kb = 1024, mb = 1024 * kb;
+    const std::uint64_t unit = bytes < mb ? kb : mb;
+    const std::uint64_t count = rounding == Rounding::up ? bytes / unit + (bytes % unit != 0) : bytes / unit;
+    return fmt::format("{} {}", count, unit == kb ? "KB" : "MB");
+}
+
 }  // namespace
 
 std::vector<std::string> row_display_texts(const platform::Row& cells) {
@@ -376,61 +403,72 @@ std::optional<std::uintmax_t> free_space_for(std::string_view folder) {
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
                                                              std::string_view cikanKlasor, bool test,
                                                              const FreeSpaceQuery& free_space) {
+    // Every refusal that can be known before the output folder is emptied comes first: a refused run
+    // leaves the folder as it was.
     // A NUL byte would cut the path short and open another file.
     auto workbook = !platform::holds_nul(sevkDosya)
                         ? platform::Workbook::open(native_path(sevkDosya))
                         : std::unexpected(std::make_error_code(std::errc::invalid_argument).message());
+    if (!workbook) return std::unexpected(fmt::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
 
-    // Work out the whole run first: a refused run leaves the output folder as it was.
+    // Work out the whole run before anything is written.
     Run run;
     run.workbook = sevkDosya;
     run.test = test;
-    if (workbook) {
-        const auto& sheets = workbook->sheet_names();
-        for (std::size_t index = 0; index < sheets.size(); ++index) {
-            const auto range = workbook->range(index);
-            if (!range || range->rows.empty()) continue;
-            if (auto planned = label_sheet(run, sheets[index], *range); !planned)
-                return std::unexpected(planned.error());
-        }
-        if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
-        auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
-        if (available && run.bytes_needed > *available) {
-            // The last run's labels go before the new ones are written.
-            const std::uintmax_t freed = platform::bytes_freed_by_emptying(cikanKlasor);
-            constexpr auto most = std::numeric_limits<std::uintmax_t>::max();
-            *available = freed > most - *available ? most : *available + freed;
-        }
-        if (available && run.bytes_needed > *available) {
-            constexpr std::uint64_t mb = 1024 * 1024;
-            return std::unexpected(fmt::format(
-                "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: {}\n"
-                "Detay: Gereken yaklaşık {} MB, boş {} MB.",
-                cikanKlasor, (run.bytes_needed + mb - 1) / mb, *available / mb));
-        }
+    const auto& sheets = workbook->sheet_names();
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        const auto range = workbook->range(index);
+        if (!range || range->rows.empty()) continue;
+        if (auto planned = label_sheet(run, sheets[index], *range); !planned) return std::unexpected(planned.error());
     }
-
-    // The folder holds only the last run's labels; emptying it must never take the workbook with it,
-    // nor a file that merely stands under the folder's name. The folder itself stays: a link or
-    // junction the office set up in its place keeps leading where it did.
-    if (platform::path_exists(cikanKlasor)) {
-        if (lies_within(sevkDosya, cikanKlasor))
-            return std::unexpected(
-                fmt::format("Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: {}", sevkDosya));
-        if (!platform::is_folder(cikanKlasor))
-            return std::unexpected("Çıktı klasörü temizlenemedi: " +
-                                   std::make_error_code(std::errc::not_a_directory).message());
-        if (auto emptied = platform::empty_folder(cikanKlasor); !emptied)
-            return std::unexpected("Çıktı klasörü temizlenemedi: " + emptied.error());
-    }
-    if (auto created = platform::create_folders(cikanKlasor); !created)
-        return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
+    if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
 
     auto entries = read_template_entries();
     if (!entries) return std::unexpected(entries.error());
-    if (!workbook)
-        return std::unexpected(fmt::format("Excel açılamadı: {} - {}", sevkDosya, workbook.error()));
 
+    // The folder holds only the last run's labels, and the run owns it from emptying to its last write:
+    // a second run into it, by whatever path, is refused. Emptying must never take the workbook with
+    // it, nor a file that merely stands under the folder's name. The folder itself stays: a link or
+    // junction the office set up in its place keeps leading where it did.
+    if (const auto target = dangling_link_target(cikanKlasor))
+        return std::unexpected(fmt::format(
+            "Çıktı klasörü oluşturulamadı: Klasör bir bağlantı ve gösterdiği hedef yok.\nKlasör: {}\nHedef: {}",
+            cikanKlasor, *target));
+    if (platform::path_exists(cikanKlasor) && !platform::is_folder(cikanKlasor))
+        return std::unexpected("Çıktı klasörü temizlenemedi: " +
+                               std::make_error_code(std::errc::not_a_directory).message());
+    if (auto created = platform::create_folders(cikanKlasor); !created)
+        return std::unexpected("Çıktı klasörü oluşturulamadı: " + created.error());
+    auto lock = platform::lock_folder(cikanKlasor);
+    if (!lock && lock.error().held_elsewhere)
+        return std::unexpected(fmt::format(
+            "Bu çıktı klasörüne şu anda başka bir barkod etiketi işlemi yazıyor; hiçbir dosya silinmedi.\n"
+            "Klasör: {}\nDetay: O işlem bitince yeniden deneyin.",
+            cikanKlasor));
+    if (!lock) return std::unexpected("Çıktı klasörü temizlenemedi: " + lock.error().detail);
+    if (lies_within(sevkDosya, cikanKlasor))
+        return std::unexpected(
+            fmt::format("Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: {}", sevkDosya));
+
+    auto available = run.bytes_needed > 0 ? free_space(cikanKlasor) : std::nullopt;
+    if (available && run.bytes_needed > *available) {
+        // The last run's labels go before the new ones are written.
+        const std::uintmax_t freed = platform::bytes_freed_by_emptying(cikanKlasor);
+        constexpr auto most = std::numeric_limits<std::uintmax_t>::max();
+        *available = freed > most - *available ? most : *available + freed;
+    }
+    if (available && run.bytes_needed > *available) {
+        return std::unexpected(fmt::format(
+            "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: {}\n"
+            "Detay: Gereken yaklaşık {}, boş {}.",
+            cikanKlasor, size_text(run.bytes_needed, Rounding::up), size_text(*available, Rounding::down)));
+    }
+
+    if (auto emptied = platform::empty_folder(cikanKlasor); !emptied) {
+        std::string message = "Çıktı klasörü temizlenemedi: " + emptied.error().detail;
+        if (emptied.error().path != cikanKlasor) message += "\nDosya: " + emptied.error().path;
+        return std::unexpected(std::move(message));
+    }
     if (auto written = write_documents(run, cikanKlasor, *entries); !written) return std::unexpected(written.error());
     if (run.labels_made > 0)
         if (auto saved = write_labels_json(run, cikanKlasor); !saved) return std::unexpected(saved.error());

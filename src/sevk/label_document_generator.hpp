@@ -39,12 +39,14 @@ std::uint32_t parse_label_count(std::string_view text);
 std::optional<std::uintmax_t> free_space_for(std::string_view folder);
 using FreeSpaceQuery = std::function<std::optional<std::uintmax_t>(std::string_view folder)>;
 
-// Works out what the run will write and refuses, touching nothing, a row that asks for more than
-// `max_labels_per_row` labels or a run that would not fit in `free_space` of the output folder
-// together with what emptying the folder frees.
-// Then empties `cikanKlasor` (the folder a link there leads to, keeping the link) or creates it,
-// writes the documents and labels.json there, and returns the summary text; the message text of the
-// first failure otherwise.
+// Opens the workbook and works out what the run will write, then refuses, having removed nothing, a
+// workbook that cannot be read, a row that asks for more than `max_labels_per_row` labels, an output
+// folder that is a link without its target, a folder another run holds (by whatever path), a folder
+// that holds the workbook (by whatever path), or a run that would not fit in `free_space` of the
+// output folder together with what emptying the folder frees.
+// Then, holding the folder until its last write, empties `cikanKlasor` (the folder a link there
+// leads to, keeping the link) or creates it, writes the documents and labels.json there, and returns
+// the summary text; the message text of the first failure otherwise.
 std::expected<std::string, std::string> write_barcode_labels(std::string_view sevkDosya,
                                                              std::string_view cikanKlasor, bool test,
                                                              const FreeSpaceQuery& free_space = free_space_for);

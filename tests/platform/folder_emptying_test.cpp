@@ -1,12 +1,19 @@
 #include "platform/folder_emptying.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "support/immutable_file.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varduna::platform {
@@ -53,10 +60,54 @@ TEST(EmptyFolder, RemovesEverythingInsideButFollowsNoLinkThere) {
 TEST(EmptyFolder, FailuresGiveTheSystemsText) {
     TempFolder temp;
     write(temp.path() / "dosya.txt", 10);
-    EXPECT_EQ(empty_folder((temp.path() / "yok").string()).error(), "No such file or directory");
-    EXPECT_EQ(empty_folder((temp.path() / "dosya.txt").string()).error(), "Not a directory");
-    EXPECT_EQ(empty_folder(temp.path().string() + std::string(1, '\0') + "x").error(), "Invalid argument");
+    EXPECT_EQ(empty_folder((temp.path() / "yok").string()).error().detail, "No such file or directory");
+    EXPECT_EQ(empty_folder((temp.path() / "dosya.txt").string()).error().detail, "Not a directory");
+    EXPECT_EQ(empty_folder((temp.path() / "dosya.txt").string()).error().path, (temp.path() / "dosya.txt").string());
+    EXPECT_EQ(empty_folder(temp.path().string() + std::string(1, '\0') + "x").error().detail, "Invalid argument");
     EXPECT_TRUE(fs::exists(temp.path() / "dosya.txt"));
+}
+
+TEST(EmptyFolder, StopsAtAnEntryItCannotRemoveAndNamesIt) {
+    // An immutable file refuses its removal even to root; a folder without write rights refuses the
+    // removal of what it holds to everyone else.
+    enum class Blocker { immutable_file, folder_without_write_rights };
+    std::string skipped;
+    int ran = 0;
+    for (const Blocker blocker : {Blocker::immutable_file, Blocker::folder_without_write_rights}) {
+        TempFolder temp;
+        const fs::path folder = temp.path() / "hedef";
+        write(folder / "a.docx", 10);
+        write(folder / "eski" / "kilitli.docx", 10);
+        std::optional<std::string> refusal;
+        std::string detail;
+        fs::path blocked;
+        if (blocker == Blocker::immutable_file) {
+            blocked = folder / "eski" / "kilitli.docx";
+            refusal = test_support::set_immutable(blocked, true);
+            detail = "Operation not permitted";
+        } else if (::geteuid() == 0) {
+            refusal = "root may remove it all the same";
+        } else {
+            blocked = folder / "eski" / "kilitli.docx";
+            fs::permissions(folder / "eski", fs::perms::owner_read | fs::perms::owner_exec);
+            detail = "Permission denied";
+        }
+        if (refusal) {
+            skipped += "; case " + std::to_string(int(blocker)) + " cannot be set up here: " + *refusal;
+            std::cout << "Case skipped" << skipped << '\n';
+            continue;
+        }
+        ++ran;
+
+        const auto emptied = empty_folder(folder.string());
+        if (blocker == Blocker::immutable_file) test_support::set_immutable(blocked, false);
+        fs::permissions(folder / "eski", fs::perms::owner_all);
+        ASSERT_FALSE(emptied.has_value());
+        EXPECT_EQ(emptied.error().path, blocked.string());
+        EXPECT_EQ(emptied.error().detail, detail);
+        EXPECT_TRUE(fs::exists(blocked));
+    }
+    if (ran == 0) GTEST_SKIP() << "no case could be set up" << skipped;
 }
 
 TEST(BytesFreedByEmptying, AllocatedBytesOfEveryFileThatGoesWhole) {
@@ -83,6 +134,37 @@ TEST(BytesFreedByEmptying, AllocatedBytesOfEveryFileThatGoesWhole) {
     EXPECT_EQ(bytes_freed_by_emptying(folder.string()), expected);
     EXPECT_EQ(bytes_freed_by_emptying((temp.path() / "cikti").string()), expected);
     EXPECT_EQ(bytes_freed_by_emptying((temp.path() / "yok").string()), 0u);
+}
+
+TEST(BytesFreedByEmptying, AFileThatIsStillOpenFreesNothing) {
+    // Its blocks stay taken until the last one who has it open closes it, whether it is read, written
+    // or mapped; once closed, it counts.
+    enum class Open { for_reading, for_writing, mapped_after_close };
+    for (const Open open : {Open::for_reading, Open::for_writing, Open::mapped_after_close}) {
+        TempFolder temp;
+        const fs::path folder = temp.path() / "hedef";
+        write(folder / "kapali.docx", 1 << 20);
+        write(folder / "eski" / "acik.docx", 1 << 20);
+        const std::uintmax_t closed_only = allocated(folder / "kapali.docx");
+        const std::uintmax_t all = closed_only + allocated(folder / "eski" / "acik.docx");
+        {
+            const int handle =
+                ::open((folder / "eski" / "acik.docx").c_str(), (open == Open::for_writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+            ASSERT_GE(handle, 0);
+            void* mapped = nullptr;
+            if (open == Open::mapped_after_close) {
+                mapped = ::mmap(nullptr, 1 << 20, PROT_READ, MAP_SHARED, handle, 0);
+                ASSERT_NE(mapped, MAP_FAILED);
+                ::close(handle);
+            }
+            EXPECT_EQ(bytes_freed_by_emptying(folder.string()), closed_only) << int(open);
+            if (mapped != nullptr)
+                ::munmap(mapped, 1 << 20);
+            else
+                ::close(handle);
+        }
+        EXPECT_EQ(bytes_freed_by_emptying(folder.string()), all) << int(open);
+    }
 }
 
 }  // namespace

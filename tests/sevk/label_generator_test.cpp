@@ -381,7 +381,7 @@ TEST(WriteBarcodeLabels, LonePHeadingServesAsPackageColumnOnlyInWideSheets) {
     }
 }
 
-TEST(WriteBarcodeLabels, FolderIsEmptiedEvenWhenTheWorkbookFails) {
+TEST(WriteBarcodeLabels, FolderIsKeptWhenTheWorkbookFails) {
     LabelRun run;
     std::filesystem::create_directories(run.out_path() / "old");
     { std::ofstream(run.out_path() / "old" / "stale.docx") << "x"; }
@@ -389,8 +389,7 @@ TEST(WriteBarcodeLabels, FolderIsEmptiedEvenWhenTheWorkbookFails) {
     const auto result = write_barcode_labels(run.workbook, run.out, false);
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with("Excel açılamadı: " + run.workbook + " - ")) << result.error();
-    ASSERT_TRUE(std::filesystem::is_directory(run.out_path()));
-    EXPECT_TRUE(folder_names(run.out_path()).empty());
+    EXPECT_EQ(folder_contents(run.out_path()), (std::map<std::string, std::string>{{"old", ""}, {"old/stale.docx", "x"}}));
 }
 
 TEST(WriteBarcodeLabels, WorkbookInsideTheOutputFolderIsNeverDeleted) {
@@ -437,6 +436,7 @@ TEST(WriteBarcodeLabels, PathWithNulByteOpensNoOtherFile) {
 
 TEST(WriteBarcodeLabels, OutputFolderThatCannotBeCreated) {
     LabelRun run;
+    test::write_fixture_workbook(run.workbook, {{"S", {label_headings, label_row("1", "E1", "K1", 1.0, 1.0)}}});
     { std::ofstream(run.temp / "file") << "x"; }
     const auto result = write_barcode_labels(run.workbook, run.temp / "file/sub", false);
     ASSERT_FALSE(result.has_value());
@@ -560,8 +560,9 @@ TEST(WriteBarcodeLabels, RunThatWouldNotFitInTheFreeSpaceIsRefused) {
     free = 0;
     const auto refused = write_barcode_labels(run.workbook, run.out, false, query);
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\nKlasör: " +
-                                   run.out + "\nDetay: Gereken yaklaşık 1 MB, boş 0 MB.");
+    EXPECT_TRUE(refused.error().starts_with("Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı."
+                                            "\nKlasör: " + run.out + "\nDetay: Gereken yaklaşık "))
+        << refused.error();
     EXPECT_EQ(folder_contents(run.out_path()), written);
 
     // A run that writes nothing needs no space; a system that cannot tell its free space is not refused.

@@ -1,6 +1,7 @@
-// The output folder of a label run: emptied in place, a link to it kept, and only what emptying
-// really frees counted as free space. Cases with mounted file systems need the right to mount (root)
-// and are skipped without it.
+// The output folder of a label run: emptied in place, a link to it kept, only what emptying really
+// frees counted as free space, the workbook's own folders never emptied whatever they are called, one
+// run at a time, and every refusal before anything is removed. Cases with mounted file systems need
+// the right to mount (root) and are skipped without it.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -18,6 +21,8 @@
 
 #include "sevk/label_document_generator.hpp"
 #include "shipment_test_support.hpp"
+#include "support/folder_lock_holder.hpp"
+#include "support/immutable_file.hpp"
 
 namespace varduna::sevk {
 namespace {
@@ -44,6 +49,19 @@ std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
+}
+
+// Every entry under the folder with its size and a hash of its contents, to tell that a run left it
+// exactly as it was (and to show short what differs).
+std::map<std::string, std::string> contents_of(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string& about = contents[entry.path().lexically_relative(folder).string()];
+        if (!entry.is_regular_file()) continue;
+        const std::string text = test::read_text(entry);
+        about = std::to_string(text.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(text));
+    }
+    return contents;
 }
 
 void write(const fs::path& file, std::uintmax_t bytes) {
@@ -114,7 +132,7 @@ TEST(LabelOutputFolder, IsEmptiedInPlaceAndALinkToItIsKept) {
 
 TEST(LabelOutputFolder, OnlyWhatEmptyingFreesCountsAsFreeSpace) {
     // The disk is full but for what emptying the folder frees; the run needs less than 1 MiB.
-    enum class Old { linked_folder, sparse, two_names_inside, third_name_elsewhere };
+    enum class Old { linked_folder, sparse, two_names_inside, third_name_elsewhere, still_open };
     const struct {
         std::string label;
         Old old;
@@ -124,6 +142,7 @@ TEST(LabelOutputFolder, OnlyWhatEmptyingFreesCountsAsFreeSpace) {
         {"a sparse file of 1 GiB, which takes next to no blocks", Old::sparse, false},
         {"a file with both its names inside", Old::two_names_inside, true},
         {"a file with two names inside and one elsewhere", Old::third_name_elsewhere, false},
+        {"old labels that another program still has open", Old::still_open, false},
     };
     for (const auto& c : cases) {
         TempFolder temp;
@@ -131,6 +150,7 @@ TEST(LabelOutputFolder, OnlyWhatEmptyingFreesCountsAsFreeSpace) {
         test::write_fixture_workbook(workbook, workbook_sheets);
         const fs::path folder = c.old == Old::linked_folder ? temp.path() / "hedef" : fs::path(out);
         fs::create_directories(folder);
+        std::ifstream held;
         switch (c.old) {
             case Old::linked_folder:
                 write(folder / "K9_1_1.docx", 2 * mib);
@@ -147,6 +167,10 @@ TEST(LabelOutputFolder, OnlyWhatEmptyingFreesCountsAsFreeSpace) {
                 fs::create_hard_link(folder / "K9_1_1.docx", folder / "eski" / "K9_1_1.docx");
                 if (c.old == Old::third_name_elsewhere)
                     fs::create_hard_link(folder / "K9_1_1.docx", temp.path() / "K9_1_1.docx");
+                break;
+            case Old::still_open:
+                write(folder / "K9_1_1.docx", 2 * mib);
+                held.open(folder / "K9_1_1.docx");  // removed, it would keep its blocks until closed
                 break;
         }
         const auto before = names_in(folder);
@@ -280,6 +304,203 @@ TEST(LabelOutputFolder, AnotherFileSystemInsideIsLeftAlone) {
         EXPECT_EQ(names_in(folder), expected) << c.label;
         EXPECT_TRUE(fs::is_directory(out)) << c.label;
     }
+}
+
+// Binds a folder at another path for one test and takes the binding down at its end; the reason
+// when it cannot (without root).
+std::optional<std::string> bind_folder(Mounts& mounts, const fs::path& from, const fs::path& at) {
+    return mounts.bind(from, at);
+}
+
+TEST(LabelOutputFolder, TheWorkbooksOwnFoldersAreNeverEmptiedWhateverTheyAreCalled) {
+    // The workbook lies in ust/veri with a file beside it. Each case names the workbook and the output
+    // folder, one of them through a second path: a link, or a bind mount of the same folder.
+    enum class Alias { none, link, bind };
+    const struct {
+        std::string label;
+        Alias alias;
+        std::string workbook, output;  // relative to the temporary folder
+    } cases[] = {
+        {"the output folder a link to the workbook's folder", Alias::link, "ust/veri/sevk.xlsx", "ikinci/veri"},
+        {"the workbook named through a link, the output folder its real path", Alias::link, "ikinci/veri/sevk.xlsx",
+         "ust/veri"},
+        {"the output folder a link to a folder above", Alias::link, "ust/veri/sevk.xlsx", "ikinci"},
+        {"the workbook named through a link above, the output folder above", Alias::link, "ikinci/veri/sevk.xlsx",
+         "ust"},
+        {"the output folder a bind mount of the workbook's folder", Alias::bind, "ust/veri/sevk.xlsx", "ikinci/veri"},
+        {"the workbook named through a bind mount, the output folder its real path", Alias::bind,
+         "ikinci/veri/sevk.xlsx", "ust/veri"},
+        {"the output folder a bind mount of a folder above", Alias::bind, "ust/veri/sevk.xlsx", "ikinci"},
+        {"the workbook named through a bind mount above, the output folder above", Alias::bind,
+         "ikinci/veri/sevk.xlsx", "ust"},
+    };
+    std::string cannot_bind;
+    for (const auto& c : cases) {
+        TempFolder temp;
+        Mounts mounts;
+        const fs::path real = temp.path() / "ust";
+        fs::create_directories(real / "veri");
+        test::write_fixture_workbook((real / "veri" / "sevk.xlsx").string(), workbook_sheets);
+        write(real / "veri" / "notlar.txt", 100);
+        if (c.alias == Alias::link) fs::create_directory_symlink(real, temp.path() / "ikinci");
+        if (c.alias == Alias::bind) {
+            if (const auto refusal = bind_folder(mounts, real, temp.path() / "ikinci")) {
+                cannot_bind = *refusal;
+                continue;
+            }
+        }
+        const auto before = contents_of(real);
+        const std::string workbook = temp / c.workbook, out = temp / c.output;
+
+        const auto result = write_barcode_labels(workbook, out, false);
+        ASSERT_FALSE(result.has_value()) << c.label << ": " << *result;
+        EXPECT_EQ(result.error(), "Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: " + workbook)
+            << c.label;
+        EXPECT_EQ(contents_of(real), before) << c.label;
+    }
+    if (!cannot_bind.empty())
+        GTEST_SKIP() << "the link cases ran; a folder cannot be bound here (" << cannot_bind
+                     << "), so the bind-mount cases need root";
+}
+
+TEST(LabelOutputFolder, ASecondRunIntoAFolderInUseIsRefusedUntilTheFirstEnds) {
+    TempFolder temp;
+    const std::string workbook = temp / "sevk.xlsx", out = temp / "barkod_cikti";
+    test::write_fixture_workbook(workbook, workbook_sheets);
+    ASSERT_TRUE(write_barcode_labels(workbook, out, false).has_value());
+    fs::create_directory_symlink(out, temp.path() / "kisayol");
+    const auto first_run = contents_of(out);
+    // The first run, by whatever path it named the folder, holds it until it ends; one that dies
+    // holds it no longer.
+    for (const std::string& held : {out, temp / "kisayol"})
+        for (const std::string& wanted : {out, temp / "kisayol"}) {
+            const std::string label = held + " held, " + wanted + " wanted";
+            test_support::FolderLockHolder first(held);
+            ASSERT_TRUE(first.held()) << label;
+            const auto refused = write_barcode_labels(workbook, wanted, false);
+            ASSERT_FALSE(refused.has_value()) << label;
+            EXPECT_EQ(refused.error(),
+                      "Bu çıktı klasörüne şu anda başka bir barkod etiketi işlemi yazıyor; hiçbir dosya silinmedi.\n"
+                      "Klasör: " + wanted + "\nDetay: O işlem bitince yeniden deneyin.")
+                << label;
+            EXPECT_EQ(contents_of(out), first_run) << label;
+            first.kill();
+            const auto next = write_barcode_labels(workbook, wanted, false);
+            ASSERT_TRUE(next.has_value()) << label << ": " << next.error();
+            EXPECT_EQ(names_in(out), new_labels) << label;
+        }
+}
+
+TEST(LabelOutputFolder, EveryRefusalKnownBeforeEmptyingLeavesTheLastRunsLabels) {
+    TempFolder temp;
+    const std::string workbook = temp / "sevk.xlsx", out = temp / "barkod_cikti";
+    const std::string other = temp / "diger.xlsx", not_a_workbook = temp / "not.xlsx";
+    test::write_fixture_workbook(workbook, workbook_sheets);
+    test::write_fixture_workbook(other, {{"S", {headings, {std::string("1"), std::string("E1"), std::string("C1"),
+                                                           std::string("Sehpa"), std::string("K1"), 10001.0, 1.0}}}});
+    { std::ofstream(not_a_workbook) << "not a workbook"; }
+    ASSERT_TRUE(write_barcode_labels(workbook, out, false).has_value());
+    const std::string inside = (fs::path(out) / "sevk.xlsx").string();
+    fs::copy_file(workbook, inside);
+    const auto last_run = contents_of(out);
+    const auto unlimited = [](std::string_view) { return std::optional<std::uintmax_t>(); };
+
+    const struct {
+        std::string label, workbook;
+        FreeSpaceQuery free_space;
+        bool held;
+        std::string refusal;  // the start of the message
+    } cases[] = {
+        {"a workbook that is not there", temp / "yok.xlsx", unlimited, false, "Excel açılamadı: " + temp / "yok.xlsx"},
+        {"a file that is no workbook", not_a_workbook, unlimited, false, "Excel açılamadı: " + not_a_workbook},
+        {"a row asking for too many labels", other, unlimited, false, "Bir satır çok fazla barkod etiketi istiyor"},
+        {"too little space", workbook, disk_full, false, refused},
+        {"a workbook inside the folder", inside, unlimited, false, "Çıktı klasörü temizlenemedi: Excel dosyası"},
+        {"a folder another run holds", workbook, unlimited, true, "Bu çıktı klasörüne şu anda başka bir barkod"},
+    };
+    for (const auto& c : cases) {
+        std::optional<test_support::FolderLockHolder> holder;
+        if (c.held) {
+            ASSERT_TRUE(holder.emplace(out).held()) << c.label;
+        }
+        const auto result = write_barcode_labels(c.workbook, out, false, c.free_space);
+        ASSERT_FALSE(result.has_value()) << c.label;
+        EXPECT_TRUE(result.error().starts_with(c.refusal)) << c.label << ": " << result.error();
+        EXPECT_EQ(contents_of(out), last_run) << c.label;
+    }
+}
+
+TEST(LabelOutputFolder, ALinkWithoutItsTargetInPlaceOfTheFolderIsNamedAsOne) {
+    // Nothing is made at the target, which may be a share that is not there now.
+    TempFolder temp;
+    const std::string workbook = temp / "sevk.xlsx", out = temp / "barkod_cikti";
+    test::write_fixture_workbook(workbook, workbook_sheets);
+    fs::create_directory_symlink(temp.path() / "silinen", out);
+    const auto dangling = write_barcode_labels(workbook, out, false);
+    ASSERT_FALSE(dangling.has_value());
+    EXPECT_EQ(dangling.error(), "Çıktı klasörü oluşturulamadı: Klasör bir bağlantı ve gösterdiği hedef yok.\nKlasör: " +
+                                    out + "\nHedef: " + (temp.path() / "silinen").string());
+    EXPECT_FALSE(fs::exists(temp.path() / "silinen"));
+    EXPECT_TRUE(fs::is_symlink(out));
+}
+
+TEST(LabelOutputFolder, TheFreeSpaceRefusalGivesFiguresInAUnitThatShowsThem) {
+    // What is needed rounds up and what is free rounds down, in KB below 1 MB and in MB from there on;
+    // the folder is not there yet, so emptying frees nothing.
+    const auto many_packages = [] {
+        auto sheets = workbook_sheets;
+        sheets[0].rows.push_back({std::string("3"), std::string("E3"), std::string("C3"), std::string("Sehpa"),
+                                  std::string("K3"), 1.0, 500.0});
+        return sheets;
+    }();
+    const struct {
+        std::string label;
+        std::vector<test::FixtureSheet> sheets;
+        std::uintmax_t free;
+        std::string unit, free_shown;
+    } cases[] = {
+        {"nothing free", workbook_sheets, 0, "KB", "0 KB"},
+        {"64 KB and a little more free", workbook_sheets, 64 * 1024 + 1023, "KB", "64 KB"},
+        {"a run of some MB, 1.5 MB free", many_packages, 3 * mib / 2, "MB", "1 MB"},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const std::string workbook = temp / "sevk.xlsx";
+        test::write_fixture_workbook(workbook, c.sheets);
+        // What the run writes when it may.
+        ASSERT_TRUE(write_barcode_labels(workbook, temp / "yazilan", false).has_value()) << c.label;
+        std::uintmax_t written = 0;
+        for (const auto& entry : fs::directory_iterator(temp.path() / "yazilan")) written += entry.file_size();
+
+        const auto result = write_barcode_labels(workbook, temp / "barkod_cikti", false, [&](std::string_view) {
+            return std::optional<std::uintmax_t>(c.free);
+        });
+        ASSERT_FALSE(result.has_value()) << c.label;
+        std::smatch figures;
+        ASSERT_TRUE(std::regex_search(result.error(), figures,
+                                      std::regex("\\nDetay: Gereken yaklaşık (\\d+) ([KM]B), boş (.*)\\.$")))
+            << c.label << ": " << result.error();
+        const std::uintmax_t needed = std::stoull(figures[1]), unit = figures[2] == "KB" ? 1024 : mib;
+        EXPECT_EQ(figures[2], c.unit) << result.error();
+        EXPECT_GE(needed * unit, written) << result.error();
+        EXPECT_LT(needed, 1024u) << result.error();
+        EXPECT_EQ(figures[3], c.free_shown) << result.error();
+    }
+}
+
+TEST(LabelOutputFolder, EmptyingThatStopsNamesTheFileItCouldNotRemove) {
+    TempFolder temp;
+    const std::string workbook = temp / "sevk.xlsx", out = temp / "barkod_cikti";
+    test::write_fixture_workbook(workbook, workbook_sheets);
+    write(fs::path(out) / "eski" / "K9_1_1.docx", 100);
+    const fs::path blocked = fs::path(out) / "eski" / "K9_1_1.docx";
+    if (const auto refusal = test_support::set_immutable(blocked, true))
+        GTEST_SKIP() << "a file cannot be made immutable here (" << *refusal << "); this case needs root";
+    const auto result = write_barcode_labels(workbook, out, false);
+    test_support::set_immutable(blocked, false);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "Çıktı klasörü temizlenemedi: Operation not permitted\nDosya: " + blocked.string());
+    EXPECT_TRUE(fs::exists(blocked));
 }
 
 }  // namespace

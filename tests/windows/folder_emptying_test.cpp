@@ -1,5 +1,6 @@
 // Emptying a folder on the Windows file system: the folder stays as it is (the same file index), its
-// entries go, read-only ones too, and what goes frees each file's clusters once.
+// entries go, read-only ones too, a file in use stops it by name, and what goes frees each file's
+// clusters once, and nothing of a file that is still open.
 #include "platform/folder_emptying.hpp"
 
 #include <filesystem>
@@ -54,7 +55,7 @@ TEST(WindowsFolderEmptying, EntriesGoAndTheFolderStays) {
     ASSERT_TRUE(before.has_value());
 
     const auto emptied = empty_folder(to_text(folder));
-    ASSERT_TRUE(emptied.has_value()) << emptied.error();
+    ASSERT_TRUE(emptied.has_value()) << emptied.error().detail;
     EXPECT_TRUE(fs::is_empty(folder));
     const auto after = information(folder);
     ASSERT_TRUE(after.has_value()) << "the folder went";
@@ -64,7 +65,7 @@ TEST(WindowsFolderEmptying, EntriesGoAndTheFolderStays) {
 
     const auto missing = empty_folder(to_text(temp.path() / "yok"));
     ASSERT_FALSE(missing.has_value());
-    EXPECT_TRUE(missing.error().ends_with("(os error 2)")) << missing.error();
+    EXPECT_TRUE(missing.error().detail.ends_with("(os error 2)")) << missing.error().detail;
     EXPECT_FALSE(empty_folder(to_text(folder) + std::string(1, '\0') + "x").has_value());
 }
 
@@ -85,6 +86,51 @@ TEST(WindowsFolderEmptying, FreedBytesCountEachFileOnceWhenAllItsNamesGo) {
     EXPECT_GE(allocated(folder / "dolu.docx"), std::uintmax_t{1} << 20);
     EXPECT_EQ(bytes_freed_by_emptying(to_text(folder)), expected);
     EXPECT_EQ(bytes_freed_by_emptying(to_text(temp.path() / "yok")), 0u);
+}
+
+// Opens a file as programs commonly do: reading, and sharing reading and writing but not its removal.
+Handle open_in_use(const fs::path& file, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+    return Handle(::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+TEST(WindowsFolderEmptying, AFileInUseStopsItByName) {
+    const test_support::TempFolder temp;
+    const fs::path folder = temp.path() / "cikti", used = folder / "eski" / to_fs_path("açık.docx");
+    write(folder / "K1_1_1.docx", 10);
+    write(used, 10);
+    const Handle held = open_in_use(used);
+    ASSERT_NE(held.get(), nullptr);
+
+    const auto emptied = empty_folder(to_text(folder));
+    ASSERT_FALSE(emptied.has_value());
+    EXPECT_EQ(emptied.error().path, to_text(used));
+    EXPECT_EQ(emptied.error().detail, error_text(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(fs::exists(used));
+}
+
+TEST(WindowsFolderEmptying, AFileThatIsStillOpenFreesNothing) {
+    // Open in any way that touches its data, even sharing its removal, a file keeps its clusters.
+    const struct {
+        std::string label;
+        DWORD share;
+    } cases[] = {
+        {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"shared for everything, removal too", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+    };
+    for (const auto& c : cases) {
+        const test_support::TempFolder temp;
+        const fs::path folder = temp.path() / "cikti";
+        write(folder / "kapali.docx", 1 << 20);
+        write(folder / "eski" / "acik.docx", 1 << 20);
+        const std::uintmax_t closed = allocated(folder / "kapali.docx");
+        const std::uintmax_t all = closed + allocated(folder / "eski" / "acik.docx");
+        {
+            const Handle held = open_in_use(folder / "eski" / "acik.docx", c.share);
+            ASSERT_NE(held.get(), nullptr) << c.label;
+            EXPECT_EQ(bytes_freed_by_emptying(to_text(folder)), closed) << c.label;
+        }
+        EXPECT_EQ(bytes_freed_by_emptying(to_text(folder)), all) << c.label;
+    }
 }
 
 }  // namespace
