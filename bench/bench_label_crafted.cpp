@@ -117,7 +117,10 @@ void run_labels(benchmark::State& state, const Parts& parts, bool test) {
         refused = !result;
         reply = refused ? result.error().size() : result->size();
         const std::string& text = refused ? result.error() : *result;
-        state.SetLabel((refused ? "refused: " : "") + text.substr(0, std::min<std::size_t>(text.find('\n'), 60)));
+        // The first line, at most 60 bytes cut at a character's start, so the report stays UTF-8.
+        std::size_t end = std::min<std::size_t>(text.find('\n'), 60);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        state.SetLabel((refused ? "refused: " : "") + text.substr(0, end));
     }
     state.counters["workbook_KB"] = static_cast<double>(std::filesystem::file_size(workbook)) / 1024.0;
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
