@@ -98,49 +98,60 @@ constexpr char test_mark_text[] =
     "<w:color w:val=\"FF0000\"/><w:sz w:val=\"72\"/><w:szCs w:val=\"72\"/></w:rPr>"
     "<w:t>TEST</w:t></w:r></w:p>";
 
-// The control characters XML 1.0 has no place for: all but tab, line feed and carriage return.
-constexpr bool is_unwritable_control(unsigned char byte) {
-    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+// One character of a text as the escaping takes it, at its first byte: its bytes, and what stands for
+// it in an XML text node when that is not the character itself. A character XML cannot hold becomes a
+// space, not nothing, so that what it kept apart stays apart on the label (a vertical tab is Word's
+// line break, the field separators of GS1 codes are control characters) and no placeholder forms
+// where it stood.
+struct EscapedCharacter {
+    std::size_t length;
+    std::optional<std::string_view> written_as;
+};
+
+EscapedCharacter escaped_character(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+        switch (byte) {
+            case '&': return {1, "&amp;"};
+            case '<': return {1, "&lt;"};
+            case '>': return {1, "&gt;"};
+            case '"': return {1, "&quot;"};
+            case '\t':
+            case '\n':
+            case '\r': return {1, std::nullopt};
+            default: return {1, byte < 0x20 ? std::optional<std::string_view>(" ") : std::nullopt};
+        }
+    }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    const std::string_view character = text.substr(at, length);
+    // A byte of no character is one on its own; the byte after it may start one.
+    if (length == 1 || character.size() < length || !platform::is_valid_utf8(character)) return {1, " "};
+    if (character == "\xEF\xBF\xBE" || character == "\xEF\xBF\xBF") return {length, " "};  // U+FFFE, U+FFFF
+    return {length, std::nullopt};
 }
 
 // Passes `text`, made safe for an XML text node, to `piece` a piece at a time: the runs that stay as
-// they are, and what stands for each character that does not. A character that XML cannot hold
-// becomes a space, not nothing, so that what it kept apart stays apart on the label (a vertical tab is
-// Word's line break, the field separators of GS1 codes are control characters) and no placeholder
-// forms where it stood.
+// they are, and what stands for each character that does not.
 template <class Piece>
 void for_each_escaped_piece(std::string_view text, Piece&& piece) {
     std::size_t kept = 0;  // where the run not yet passed on starts
-    const auto put = [&](std::size_t at, std::size_t length, std::string_view by) {
-        if (at > kept) piece(text.substr(kept, at - kept));
-        piece(by);
-        kept = at + length;
-    };
     for (std::size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            switch (byte) {
-                case '&': put(at, 1, "&amp;"); break;
-                case '<': put(at, 1, "&lt;"); break;
-                case '>': put(at, 1, "&gt;"); break;
-                case '"': put(at, 1, "&quot;"); break;
-                default:
-                    if (is_unwritable_control(byte)) put(at, 1, " ");
-            }
-            ++at;
-            continue;
+        const auto [length, written_as] = escaped_character(text, at);
+        if (written_as) {
+            if (at > kept) piece(text.substr(kept, at - kept));
+            piece(*written_as);
+            kept = at + length;
         }
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        const std::string_view character = text.substr(at, length);
-        if (length == 1 || character.size() < length || !platform::is_valid_utf8(character)) {
-            put(at, 1, " ");  // a byte of no character; the next one may start one
-            ++at;
-            continue;
-        }
-        if (character == "\xEF\xBF\xBE" || character == "\xEF\xBF\xBF") put(at, length, " ");  // U+FFFE, U+FFFF
         at += length;
     }
     if (kept < text.size()) piece(text.substr(kept));
+}
+
+// The size of xml_escape_text(text).
+std::uint64_t escaped_size(std::string_view text) {
+    std::uint64_t size = 0;
+    for_each_escaped_piece(text, [&](std::string_view piece) { size += piece.size(); });
+    return size;
 }
 
 // Every `from` in `text` by `to`, left to right, in one pass: what a replacement puts in is never
@@ -204,13 +215,13 @@ public:
     std::expected<std::uint64_t, LabelDocumentOverflow> count() {
         std::size_t at = 0;
         for (const auto [text_before, step] : placeholder_sites()) {
-            for (std::size_t s = 0; s <= steps; ++s) add(s, text_before);
+            add_from(0, text_before);
             for (std::size_t s = 0; s <= step; ++s) add(s, placeholders[step].size());  // until its step finds it
             feed_value(step);
             release_held(step + 1);  // what follows the placeholder holds none
             at += text_before + placeholders[step].size();
         }
-        for (std::size_t s = 0; s <= steps; ++s) add(s, label_document_xml.size() - at);
+        add_from(0, label_document_xml.size() - at);
         if (over_) return std::unexpected(*over_);
         return text_[steps];
     }
@@ -245,6 +256,13 @@ private:
         text_[step] = over_ ? limit : text_[step] + bytes;
     }
 
+    // Bytes into every step from `first` on. The filled text goes first, so that bytes taking it and a
+    // step before it past their bounds are told as the document's: a step is then said to pass its
+    // bound only while the document is within its own, by the placeholders of later values.
+    void add_from(std::size_t first, std::uint64_t bytes) {
+        for (std::size_t s = steps + 1; s-- > first;) add(s, bytes);
+    }
+
     // One character into `step`, the text the step before made.
     void feed(std::size_t step, char c) {
         add(step, 1);
@@ -269,12 +287,26 @@ private:
         std::uint32_t key = static_cast<std::uint32_t>(step);
         for (std::size_t s = step + 1; s < steps; ++s) key = key * (longest_placeholder + 1) + matched_[s];
         if (const auto known = fed_values_.find(key); known != fed_values_.end()) {
-            for (std::size_t s = step + 1; s <= steps; ++s) add(s, known->second.added[s]);
+            for (std::size_t s = steps; s > step; --s) add(s, known->second.added[s]);  // as add_from
             std::copy(known->second.matched.begin() + step + 1, known->second.matched.end(), matched_.begin() + step + 1);
             return;
         }
         const auto before = text_;
-        for_each_escaped_piece(values_[step], [&](std::string_view piece) { feed_text(step + 1, piece); });
+        const std::string_view value = values_[step];
+        for (std::size_t at = 0; at < value.size() && !over_;) {
+            // Every placeholder starts with "_", which no escaping makes or takes away: while no later
+            // step holds anything back, the text up to the next "_" goes through them all unchanged.
+            if (value[at] != '_' && std::all_of(matched_.begin() + step + 1, matched_.end(), [](auto m) { return m == 0; })) {
+                const std::size_t end = std::min(value.find('_', at), value.size());
+                const std::uint64_t bytes = escaped_size(value.substr(at, end - at));
+                add_from(step + 1, bytes);
+                at = end;
+                continue;
+            }
+            const auto [length, written_as] = escaped_character(value, at);
+            feed_text(step + 1, written_as.value_or(value.substr(at, length)));
+            at += length;
+        }
         if (over_) return;
         FedValue fed;
         for (std::size_t s = step + 1; s <= steps; ++s) fed.added[s] = text_[s] - before[s];
@@ -282,18 +314,8 @@ private:
         fed_values_.emplace(key, fed);
     }
 
-    // Text into `step`. Every placeholder starts with "_": while no step from `step` on holds anything
-    // back, the text up to the next "_" goes through them all unchanged.
     void feed_text(std::size_t step, std::string_view text) {
-        for (std::size_t at = 0; at < text.size() && !over_;) {
-            if (text[at] != '_' && std::all_of(matched_.begin() + step, matched_.end(), [](auto m) { return m == 0; })) {
-                const std::size_t end = std::min(text.find('_', at), text.size());
-                for (std::size_t s = step; s <= steps; ++s) add(s, end - at);
-                at = end;
-                continue;
-            }
-            feed(step, text[at++]);
-        }
+        for (const char c : text) feed(step, c);
     }
 
     // The end of a value in the document: every step from `step` on passes on what it holds back.

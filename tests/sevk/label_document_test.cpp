@@ -232,6 +232,9 @@ TEST(FilledLabelDocumentSize, TellsTheBoundTheTextPasses) {
          std::unexpected(document)},
         {"an ampersand is five bytes", {"E", "1 / 1", "S", "C", std::string(1 << 20, '&'), "K"}, false, 10 << 20,
          std::unexpected(document)},
+        // A value without placeholders that takes a step past twice the limit takes the document past it.
+        {"a long value passes both bounds at once", {"E", "1 / 1", "S", "C", std::string(1 << 20, '&'), "K"}, false,
+         1 << 20, std::unexpected(document)},
         {"a serial in each of 10,000 placeholders", serial_times_ean, false, std::uint64_t{1} << 62,
          size - 2 * (13 + 6) + 10'002 * (std::uint64_t{1} << 20)},  // EAN and serial go, the serial comes 10,002 times
         {"a serial in each of 10,000 placeholders", serial_times_ean, false, max_label_document_bytes,
