@@ -1,7 +1,8 @@
 // Label runs of small crafted workbooks that ask for a lot: a name cell of megabytes of "&", values
-// that hold later placeholders, tens of thousands of sheets without the label columns. Each run
-// reports its time, its peak resident memory and the size of its reply or refusal; the filling of
-// one label document is timed on its own as well.
+// that hold later placeholders, tens of thousands of sheets without the label columns, a long name
+// printed many times, large documents for many packages. Each run reports its time, its peak
+// resident memory, what it wrote and the size of its reply or refusal; the filling of one label
+// document is timed on its own as well.
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -81,12 +82,22 @@ bool write_package(const std::filesystem::path& path, const Parts& parts) {
 }
 
 // One label sheet: the label headings and one row with these values.
-Parts label_workbook(std::string ean, std::string sn, std::string code, std::string name) {
+Parts label_workbook(std::string ean, std::string sn, std::string code, std::string name, std::string quantity = "1",
+                     std::string packages = "1") {
     const std::vector<std::string> headings = {"SN",   "EAN CODE", "CODE", "NAME", "ÜRETİCİ STOK KODU",
                                                "QUANTITY / Miktar", "PAKET SAYISI"};
     return workbook_parts(1, sheet_xml(row_xml(1, headings) +
                                        row_xml(2, {std::move(sn), std::move(ean), std::move(code), std::move(name),
-                                                   "K1", "1", "1"})));
+                                                   "K1", std::move(quantity), std::move(packages)})));
+}
+
+// The bytes of the files under `folder`.
+std::uint64_t bytes_under(const std::filesystem::path& folder) {
+    std::uint64_t bytes = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file(error)) bytes += entry.file_size(error);
+    return bytes;
 }
 
 // Writes the workbook, runs the label command on it once and reports what the run took.
@@ -106,12 +117,16 @@ void run_labels(benchmark::State& state, const Parts& parts, bool test) {
         refused = !result;
         reply = refused ? result.error().size() : result->size();
         const std::string& text = refused ? result.error() : *result;
-        state.SetLabel((refused ? "refused: " : "") + text.substr(0, std::min<std::size_t>(text.find('\n'), 60)));
+        // The first line, at most 60 bytes cut at a character's start, so the report stays UTF-8.
+        std::size_t end = std::min<std::size_t>(text.find('\n'), 60);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        state.SetLabel((refused ? "refused: " : "") + text.substr(0, end));
     }
     state.counters["workbook_KB"] = static_cast<double>(std::filesystem::file_size(workbook)) / 1024.0;
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     state.counters["reply_KB"] = static_cast<double>(reply) / 1024.0;
     state.counters["refused"] = refused;
+    state.counters["written_MB"] = static_cast<double>(bytes_under(out)) / (1024.0 * 1024.0);
     std::filesystem::remove_all(root);
 }
 
@@ -137,6 +152,20 @@ void BM_ChainedPlaceholders(benchmark::State& state) {
                true);
 }
 BENCHMARK(BM_ChainedPlaceholders)->Arg(24)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One row of a 1 MiB name printed 10,000 times: labels.json holds the name once per printed label.
+void BM_LongNameTimesQuantity(benchmark::State& state) {
+    run_labels(state, label_workbook("E1", "1", "C1", std::string(1 << 20, 'x'), "10000"), false);
+}
+BENCHMARK(BM_LongNameTimesQuantity)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One row of 10,000 packages whose label document is just under 4 MiB: the EAN holds the name's
+// placeholder 200 times and the name is 10,400 characters.
+void BM_LargeDocumentsTimesPackages(benchmark::State& state) {
+    run_labels(state, label_workbook(repeated("__NAME__", 200), "1", "C1", std::string(10'400, 'x'), "1", "10000"),
+               false);
+}
+BENCHMARK(BM_LargeDocumentsTimesPackages)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // range(0) sheets that share one part whose 20 headings hold none of the label columns, each
 // heading 200 four-byte characters.

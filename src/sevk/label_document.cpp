@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/text.hpp"
 
 namespace varduna::sevk {
 
@@ -95,18 +98,59 @@ constexpr char test_mark_text[] =
     "<w:color w:val=\"FF0000\"/><w:sz w:val=\"72\"/><w:szCs w:val=\"72\"/></w:rPr>"
     "<w:t>TEST</w:t></w:r></w:p>";
 
-// The size of xml_escape_text(text).
-std::uint64_t escaped_size(std::string_view text) {
-    std::uint64_t size = text.size();
-    for (const char c : text) {
-        switch (c) {
-            case '&': size += 4; break;
-            case '<':
-            case '>': size += 3; break;
-            case '"': size += 5; break;
-            default: break;
+// One character of a text as the escaping takes it, at its first byte: its bytes, and what stands for
+// it in an XML text node when that is not the character itself. A character XML cannot hold becomes a
+// space, not nothing, so that what it kept apart stays apart on the label (a vertical tab is Word's
+// line break, the field separators of GS1 codes are control characters) and no placeholder forms
+// where it stood.
+struct EscapedCharacter {
+    std::size_t length;
+    std::optional<std::string_view> written_as;
+};
+
+EscapedCharacter escaped_character(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+        switch (byte) {
+            case '&': return {1, "&amp;"};
+            case '<': return {1, "&lt;"};
+            case '>': return {1, "&gt;"};
+            case '"': return {1, "&quot;"};
+            case '\t':
+            case '\n':
+            case '\r': return {1, std::nullopt};
+            default: return {1, byte < 0x20 ? std::optional<std::string_view>(" ") : std::nullopt};
         }
     }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    const std::string_view character = text.substr(at, length);
+    // A byte of no character is one on its own; the byte after it may start one.
+    if (length == 1 || character.size() < length || !platform::is_valid_utf8(character)) return {1, " "};
+    if (character == "\xEF\xBF\xBE" || character == "\xEF\xBF\xBF") return {length, " "};  // U+FFFE, U+FFFF
+    return {length, std::nullopt};
+}
+
+// Passes `text`, made safe for an XML text node, to `piece` a piece at a time: the runs that stay as
+// they are, and what stands for each character that does not.
+template <class Piece>
+void for_each_escaped_piece(std::string_view text, Piece&& piece) {
+    std::size_t kept = 0;  // where the run not yet passed on starts
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [length, written_as] = escaped_character(text, at);
+        if (written_as) {
+            if (at > kept) piece(text.substr(kept, at - kept));
+            piece(*written_as);
+            kept = at + length;
+        }
+        at += length;
+    }
+    if (kept < text.size()) piece(text.substr(kept));
+}
+
+// The size of xml_escape_text(text).
+std::uint64_t escaped_size(std::string_view text) {
+    std::uint64_t size = 0;
+    for_each_escaped_piece(text, [&](std::string_view piece) { size += piece.size(); });
     return size;
 }
 
@@ -157,25 +201,28 @@ constexpr Borders borders_of(std::string_view placeholder) {
 // everything else, and passes on its (escaped) value for each placeholder it finds. So a value that
 // holds later placeholders is counted as the steps after it replace them, exactly as the filling
 // does. Feeding a value always goes the same way from the same states of the later steps, so that
-// is worked out once and added up as often as it is fed; and counting stops as soon as any step's
-// text passes the limit, which bounds its work.
+// is worked out once and added up as often as it is fed; and counting stops as soon as the filled
+// text passes the limit or a step's text twice the limit, which bounds its work.
 class FilledSizeCounter {
 public:
     FilledSizeCounter(const std::array<std::string_view, steps>& values, std::uint64_t limit)
-        : values_(values), limit_(limit) {}
+        : values_(values),
+          limit_(limit),
+          filling_limit_(limit > std::numeric_limits<std::uint64_t>::max() / 2 ? std::numeric_limits<std::uint64_t>::max()
+                                                                               : 2 * limit) {}
 
-    // The length of the filled document; none when it or the text of any step before passes the limit.
-    std::optional<std::uint64_t> count() {
+    // The length of the filled document, or the bound that it or the text of a step before passes.
+    std::expected<std::uint64_t, LabelDocumentOverflow> count() {
         std::size_t at = 0;
         for (const auto [text_before, step] : placeholder_sites()) {
-            for (std::size_t s = 0; s <= steps; ++s) add(s, text_before);
+            add_from(0, text_before);
             for (std::size_t s = 0; s <= step; ++s) add(s, placeholders[step].size());  // until its step finds it
             feed_value(step);
             release_held(step + 1);  // what follows the placeholder holds none
             at += text_before + placeholders[step].size();
         }
-        for (std::size_t s = 0; s <= steps; ++s) add(s, label_document_xml.size() - at);
-        if (over_) return std::nullopt;
+        add_from(0, label_document_xml.size() - at);
+        if (over_) return std::unexpected(*over_);
         return text_[steps];
     }
 
@@ -203,8 +250,17 @@ private:
     }
 
     void add(std::size_t step, std::uint64_t bytes) {
-        if (bytes > limit_ - std::min(limit_, text_[step])) over_ = true;
-        text_[step] = over_ ? limit_ + 1 : text_[step] + bytes;
+        const std::uint64_t limit = step == steps ? limit_ : filling_limit_;
+        if (bytes > limit - std::min(limit, text_[step]) && !over_)
+            over_ = step == steps ? LabelDocumentOverflow::document : LabelDocumentOverflow::filling;
+        text_[step] = over_ ? limit : text_[step] + bytes;
+    }
+
+    // Bytes into every step from `first` on. The filled text goes first, so that bytes taking it and a
+    // step before it past their bounds are told as the document's: a step is then said to pass its
+    // bound only while the document is within its own, by the placeholders of later values.
+    void add_from(std::size_t first, std::uint64_t bytes) {
+        for (std::size_t s = steps + 1; s-- > first;) add(s, bytes);
     }
 
     // One character into `step`, the text the step before made.
@@ -231,29 +287,25 @@ private:
         std::uint32_t key = static_cast<std::uint32_t>(step);
         for (std::size_t s = step + 1; s < steps; ++s) key = key * (longest_placeholder + 1) + matched_[s];
         if (const auto known = fed_values_.find(key); known != fed_values_.end()) {
-            for (std::size_t s = step + 1; s <= steps; ++s) add(s, known->second.added[s]);
+            for (std::size_t s = steps; s > step; --s) add(s, known->second.added[s]);  // as add_from
             std::copy(known->second.matched.begin() + step + 1, known->second.matched.end(), matched_.begin() + step + 1);
             return;
         }
         const auto before = text_;
         const std::string_view value = values_[step];
         for (std::size_t at = 0; at < value.size() && !over_;) {
-            // Every placeholder starts with "_": while no later step holds anything back, the text up
-            // to the next "_" goes through them all unchanged.
+            // Every placeholder starts with "_", which no escaping makes or takes away: while no later
+            // step holds anything back, the text up to the next "_" goes through them all unchanged.
             if (value[at] != '_' && std::all_of(matched_.begin() + step + 1, matched_.end(), [](auto m) { return m == 0; })) {
                 const std::size_t end = std::min(value.find('_', at), value.size());
                 const std::uint64_t bytes = escaped_size(value.substr(at, end - at));
-                for (std::size_t s = step + 1; s <= steps; ++s) add(s, bytes);
+                add_from(step + 1, bytes);
                 at = end;
                 continue;
             }
-            switch (const char c = value[at++]) {
-                case '&': feed_text(step + 1, "&amp;"); break;
-                case '<': feed_text(step + 1, "&lt;"); break;
-                case '>': feed_text(step + 1, "&gt;"); break;
-                case '"': feed_text(step + 1, "&quot;"); break;
-                default: feed(step + 1, c);
-            }
+            const auto [length, written_as] = escaped_character(value, at);
+            feed_text(step + 1, written_as.value_or(value.substr(at, length)));
+            at += length;
         }
         if (over_) return;
         FedValue fed;
@@ -279,11 +331,12 @@ private:
         borders_of(placeholders[3]), borders_of(placeholders[4]), borders_of(placeholders[5])};
 
     const std::array<std::string_view, steps>& values_;
-    const std::uint64_t limit_;
+    const std::uint64_t limit_;          // of the filled text
+    const std::uint64_t filling_limit_;  // of the text of each step before it
     std::array<std::uint64_t, steps + 1> text_{};  // bytes of the text each step is fed; the last: the result
     std::array<std::uint8_t, steps> matched_{};    // characters of its placeholder each step holds back
     std::unordered_map<std::uint32_t, FedValue> fed_values_;
-    bool over_ = false;
+    std::optional<LabelDocumentOverflow> over_;
 };
 
 }  // namespace
@@ -294,15 +347,7 @@ const std::string_view test_mark_xml{test_mark_text, sizeof test_mark_text - 1};
 std::string xml_escape_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
+    for_each_escaped_piece(text, [&](std::string_view piece) { out += piece; });
     return out;
 }
 
@@ -321,10 +366,9 @@ std::string fill_label_document(std::string_view ean, std::string_view pkg, std:
     return document;
 }
 
-std::optional<std::uint64_t> filled_label_document_size(std::string_view ean, std::string_view pkg,
-                                                        std::string_view sn, std::string_view code,
-                                                        std::string_view name, std::string_view stok, bool test,
-                                                        std::uint64_t limit) {
+std::expected<std::uint64_t, LabelDocumentOverflow> filled_label_document_size(
+    std::string_view ean, std::string_view pkg, std::string_view sn, std::string_view code, std::string_view name,
+    std::string_view stok, bool test, std::uint64_t limit) {
     const std::array<std::string_view, steps> values = {ean, pkg, sn, code, name, stok};
     auto size = FilledSizeCounter(values, limit).count();
     // Escaped values hold no "<", so the mark goes only where the document itself opens a text box.
@@ -336,7 +380,7 @@ std::optional<std::uint64_t> filled_label_document_size(std::string_view ean, st
         return found;
     }();
     if (size && test) *size += text_boxes * (test_mark_xml.size() - text_box_start.size());
-    if (size && *size > limit) return std::nullopt;
+    if (size && *size > limit) return std::unexpected(LabelDocumentOverflow::document);
     return size;
 }
 

@@ -187,6 +187,13 @@ constexpr std::uint64_t max_named_skipped_sheets = 50;
 // Files take whole blocks of the file system; 4 KiB is the usual block.
 std::uint64_t on_disk(std::uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
+constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+
+// The most a run may write, documents and labels.json together: 2 GiB. A real shipment writes a few
+// hundred MiB at most; a small workbook asking for more (a long name printed thousands of times,
+// large documents for thousands of packages) would fill the disk for nothing.
+constexpr std::uint64_t max_run_bytes = std::uint64_t{2} << 30;
+
 // What one row adds to the disk: its documents, each at most the template package with the row's
 // widest main document (of `widest_document` bytes) added uncompressed, and its records in labels.json.
 std::uint64_t row_bytes(const LabelRecord& widest, std::uint64_t widest_document, std::uint32_t packages,
@@ -198,8 +205,9 @@ std::uint64_t row_bytes(const LabelRecord& widest, std::uint64_t widest_document
     return packages * document_bytes + labels * record_bytes;
 }
 
-// The rows of one sheet: the labels they ask for and the bytes these take; a row asking for more
-// labels than a row may have refuses the whole run.
+// The rows of one sheet: the labels they ask for and the bytes these take. A row asking for more
+// labels than a row may have, a label document past its limit, or a row that takes the run past
+// `max_run_bytes` refuses the whole run, and planning stops there.
 std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_name, const platform::Range& range) {
     const auto headers = row_display_texts(range.rows.front());
     const LabelColumns columns = resolve_columns(headers);
@@ -247,13 +255,28 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
         const auto widest_document = filled_label_document_size(record.ean, record.paket, record.sn, record.code,
                                                                  record.name, record.stok, record.test);
         if (!widest_document) {
+            const std::string detail =
+                widest_document.error() == LabelDocumentOverflow::document
+                    ? fmt::format("Satırın değerleriyle dolan etiket belgesi {} MiB sınırını aşıyor.",
+                                  max_label_document_bytes / mebibyte)
+                    : fmt::format("Satırın değerlerindeki yer tutucular (__NAME__ gibi) etiket belgesini "
+                                  "doldururken {} MiB sınırını aşıyor.",
+                                  2 * max_label_document_bytes / mebibyte);
             return std::unexpected(fmt::format(
                 "Bir satırın barkod etiketi çok büyük; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\nSatır: {}\n"
-                "Detay: Satırın değerleriyle dolan etiket belgesi {} MB sınırını aşıyor.",
-                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
-                max_label_document_bytes >> 20));
+                "Detay: {}",
+                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1, detail));
         }
         run.bytes_needed += row_bytes(record, *widest_document, packages, labels);
+        // The last block of labels.json and its brackets come once, whatever the rows.
+        if (const std::uint64_t planned = run.bytes_needed + on_disk(3); planned > max_run_bytes) {
+            return std::unexpected(fmt::format(
+                "Barkod etiketleri diskte çok fazla yer tutacak; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\n"
+                "Satır: {}\nDetay: Bu satıra kadar etiket belgeleri ve labels.json yaklaşık {} MiB tutuyor; bir "
+                "çalıştırma en fazla {} MiB yazabilir.",
+                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
+                (planned + mebibyte - 1) / mebibyte, max_run_bytes / mebibyte));
+        }
         run.labels_made += labels;
         record.paket.clear();
         run.rows.push_back({std::move(record), copies, packages});

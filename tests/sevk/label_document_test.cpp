@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,30 @@ TEST(XmlEscapeText, EscapesFourCharactersAmpersandFirst) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(xml_escape_text(c.in), c.out) << c.in;
+}
+
+TEST(XmlEscapeText, CharactersXmlCannotHoldBecomeSpaces) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view in, out;
+    } cases[] = {
+        {"A\x01" "B", "A B"},
+        {"\x08\x0B\x0C\x0E\x1F", "     "},
+        {"a\0b"sv, "a b"},
+        {"tab\tLF\nCR\r", "tab\tLF\nCR\r"},                  // XML holds these three
+        {"\x7F \xC2\x85", "\x7F \xC2\x85"},                    // so DEL and the C1 controls
+        {"\xEF\xBF\xBEZ\xEF\xBF\xBF", " Z "},                   // U+FFFE, U+FFFF
+        {"\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC"},  // U+FFFD, U+FFFC
+        {"\xF0\x9D\x92\x9C \xF4\x8F\xBF\xBF", "\xF0\x9D\x92\x9C \xF4\x8F\xBF\xBF"},  // U+1D49C, U+10FFFF
+        // Bytes of no character: a space each, and what follows them is read again.
+        {"\xED\xA0\x80", "   "},                                 // a lone surrogate
+        {"\xF4\x90\x80\x80", "    "},                             // past U+10FFFF
+        {"\xC0\xAF", "  "},                                       // an overlong "/"
+        {"\xE2\x82" "A&", "  A&amp;"},                             // cut short
+        {"\xFF\x80<", "  &lt;"},
+        {"\xE2\x82", "  "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(xml_escape_text(c.in), c.out) << testing::PrintToString(std::string(c.in));
 }
 
 TEST(FillLabelDocument, PutsTheSixValuesInBothTextBoxes) {
@@ -118,7 +143,7 @@ struct LabelValues {
     std::string ean, pkg, sn, code, name, stok;
 };
 
-std::optional<std::uint64_t> counted_size(const LabelValues& v, bool test, std::uint64_t limit) {
+std::expected<std::uint64_t, LabelDocumentOverflow> counted_size(const LabelValues& v, bool test, std::uint64_t limit) {
     return filled_label_document_size(v.ean, v.pkg, v.sn, v.code, v.name, v.stok, test, limit);
 }
 
@@ -142,6 +167,9 @@ TEST(FilledLabelDocumentSize, CountsWhatTheFillingMakes) {
         {"__EAN__ __PKG__", "__EAN__", "", "", "", ""},   // nor an earlier step's
         {"__C__SN__", "", "ODE__", "__NAME__", "nm", ""},
         {"<w:txbxContent>", "", "", "", "", ""},
+        // Characters XML cannot hold, each a space; bytes of no character, one each.
+        {"869\x0B" "0001", "1 / 1", "\x01\x1F", "C\xEF\xBF\xBE", "N\xED\xA0\x80", "K\xE2\x82"},
+        {"__S\x0BN__", "__SN__", "\x0C__STOK__", "", "", "K"},
     };
     for (const auto& v : cases)
         for (const bool test : {false, true}) {
@@ -153,7 +181,9 @@ TEST(FilledLabelDocumentSize, CountsWhatTheFillingMakes) {
     // Values drawn at random from the pieces placeholders are made of.
     const std::string_view pieces[] = {"_", "__", "S", "N", "E", "A", "K", "C", "O", "D", "M", "T", "P", "G", "x", "&",
                                        "<", "\"", "__EAN__", "__PKG__", "__SN__", "__CODE__", "__NAME__", "__STOK__",
-                                       "__S", "N__", "__C", "ODE__", "__NA", "ME__", "__ST", "OK__", " ", "İ"};
+                                       "__S", "N__", "__C", "ODE__", "__NA", "ME__", "__ST", "OK__", " ", "İ",
+                                       "\x01", "\x0B", "\x1F", "\t", "\r", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xFF",
+                                       "\xED\xA0\x80", "\xE2\x82", "\xAC"};
     std::uint64_t seed = 20261218;
     const auto next = [&](std::size_t bound) {
         seed = seed * 6364136223846793005u + 1442695040888963407u;
@@ -172,10 +202,15 @@ TEST(FilledLabelDocumentSize, CountsWhatTheFillingMakes) {
     }
 }
 
-TEST(FilledLabelDocumentSize, NoneWhenTheTextPassesTheLimit) {
+TEST(FilledLabelDocumentSize, TellsTheBoundTheTextPasses) {
+    constexpr auto document = LabelDocumentOverflow::document;
+    constexpr auto filling = LabelDocumentOverflow::filling;
     // Values no shorter than their placeholders: no step's text is longer than the filled document.
     const LabelValues plain{"8690000000017", "10 / 10", "123456", "TSA01-XY", "Sehpa 60", "TSA01ATG"};
     const std::uint64_t size = built_size(plain, false);
+    // Values shorter than their placeholders: the steps before the last are longer than the document.
+    const LabelValues short_values{"E", "1 / 1", "", "C", std::string(1000, 'N'), "K"};
+    const std::uint64_t short_size = built_size(short_values, false);
     const LabelValues serial_times_ean{repeated("__SN__", 5000), plain.pkg, std::string(1 << 20, '7'), plain.code,
                                        plain.name, plain.stok};
     const LabelValues chained{repeated("__SN__", 64), "", repeated("__CODE__", 64), repeated("__NAME__", 64),
@@ -187,18 +222,27 @@ TEST(FilledLabelDocumentSize, NoneWhenTheTextPassesTheLimit) {
         LabelValues values;
         bool test;
         std::uint64_t limit;
-        std::optional<std::uint64_t> size;
+        std::expected<std::uint64_t, LabelDocumentOverflow> size;
     } cases[] = {
         {"at the limit", plain, false, size, size},
-        {"one byte over", plain, false, size - 1, std::nullopt},
-        {"the test mark takes it over", plain, true, size + 2 * (test_mark_xml.size() - 15) - 1, std::nullopt},
+        {"one byte over", plain, false, size - 1, std::unexpected(document)},
+        {"short values at the limit", short_values, false, short_size, short_size},
+        {"short values one byte over", short_values, false, short_size - 1, std::unexpected(document)},
+        {"the test mark takes it over", plain, true, size + 2 * (test_mark_xml.size() - 15) - 1,
+         std::unexpected(document)},
         {"an ampersand is five bytes", {"E", "1 / 1", "S", "C", std::string(1 << 20, '&'), "K"}, false, 10 << 20,
-         std::nullopt},
+         std::unexpected(document)},
+        // A value without placeholders that takes a step past twice the limit takes the document past it.
+        {"a long value passes both bounds at once", {"E", "1 / 1", "S", "C", std::string(1 << 20, '&'), "K"}, false,
+         1 << 20, std::unexpected(document)},
         {"a serial in each of 10,000 placeholders", serial_times_ean, false, std::uint64_t{1} << 62,
          size - 2 * (13 + 6) + 10'002 * (std::uint64_t{1} << 20)},  // EAN and serial go, the serial comes 10,002 times
-        {"a serial in each of 10,000 placeholders", serial_times_ean, false, max_label_document_bytes, std::nullopt},
-        {"four chained cells", chained, true, max_label_document_bytes, std::nullopt},
-        {"shrinking steps", shrinking, false, size + 4000, std::nullopt},
+        {"a serial in each of 10,000 placeholders", serial_times_ean, false, max_label_document_bytes,
+         std::unexpected(document)},
+        {"four chained cells", chained, true, max_label_document_bytes, std::unexpected(document)},
+        // 2,000 stock code placeholders before the stock code step: 16,000 bytes more than the document.
+        {"shrinking steps", shrinking, false, size + 4000, std::unexpected(filling)},
+        {"shrinking steps within twice the limit", shrinking, false, 12'000, built_size(shrinking, false)},
     };
     for (const auto& c : cases) EXPECT_EQ(counted_size(c.values, c.test, c.limit), c.size) << c.label;
 }

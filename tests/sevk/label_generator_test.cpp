@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "allocation_budget.hpp"
 #include "sevk/label_document.hpp"
@@ -38,6 +39,12 @@ std::map<std::string, std::string> folder_contents(const std::filesystem::path& 
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         contents[entry.path().lexically_relative(folder).string()] = entry.is_regular_file() ? test::read_text(entry) : "";
     return contents;
+}
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
 }
 
 std::vector<LabelRecord> read_records(const std::filesystem::path& folder) {
@@ -268,23 +275,28 @@ TEST(WriteBarcodeLabels, OrdinaryLabelsCarryNoTestMark) {
     EXPECT_FALSE(read_records(run.out_path()).front().test);
 }
 
-// libxlsxwriter keeps to Excel's 31 characters; a workbook from elsewhere may name a sheet at any length.
-void rename_sheet(const std::string& workbook, const std::string& from, const std::string& to) {
+// Replaces the first `from` in a part of the workbook: what libxlsxwriter would not write.
+void replace_in_part(const std::string& workbook, const std::string& part_name, const std::string& from,
+                     const std::string& to) {
     int error = 0;
     zip_t* archive = zip_open(workbook.c_str(), 0, &error);
     ASSERT_NE(archive, nullptr);
     zip_stat_t stat;
-    ASSERT_EQ(zip_stat(archive, "xl/workbook.xml", 0, &stat), 0);
+    ASSERT_EQ(zip_stat(archive, part_name.c_str(), 0, &stat), 0);
     std::string part(stat.size, '\0');
-    zip_file_t* file = zip_fopen(archive, "xl/workbook.xml", 0);
+    zip_file_t* file = zip_fopen(archive, part_name.c_str(), 0);
     ASSERT_EQ(zip_fread(file, part.data(), stat.size), static_cast<zip_int64_t>(stat.size));
     zip_fclose(file);
-    const std::string name = "name=\"" + from + "\"";
-    ASSERT_NE(part.find(name), std::string::npos);
-    part.replace(part.find(name), name.size(), "name=\"" + to + "\"");
+    ASSERT_NE(part.find(from), std::string::npos) << from;
+    part.replace(part.find(from), from.size(), to);
     zip_source_t* source = zip_source_buffer(archive, part.data(), part.size(), 0);
-    ASSERT_GE(zip_file_add(archive, "xl/workbook.xml", source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_GE(zip_file_add(archive, part_name.c_str(), source, ZIP_FL_OVERWRITE), 0);
     ASSERT_EQ(zip_close(archive), 0);
+}
+
+// libxlsxwriter keeps to Excel's 31 characters; a workbook from elsewhere may name a sheet at any length.
+void rename_sheet(const std::string& workbook, const std::string& from, const std::string& to) {
+    replace_in_part(workbook, "xl/workbook.xml", "name=\"" + from + "\"", "name=\"" + to + "\"");
 }
 
 // Names and headings as long as a workbook can make them are quoted cut, so the reply stays short.
@@ -484,11 +496,6 @@ TEST(WriteBarcodeLabels, RowAskingForTooManyLabelsIsRefusedBeforeAnythingIsWritt
 }
 
 TEST(WriteBarcodeLabels, LabelPastTheSizeLimitIsRefusedBeforeAnythingIsWritten) {
-    const auto repeated = [](std::string_view text, std::size_t times) {
-        std::string out;
-        for (std::size_t i = 0; i < times; ++i) out += text;
-        return out;
-    };
     // An EAN that takes the name 69 times and the package text 100 times, and a name that brings the
     // label of one package to just under the limit: 140 names (a step of 140 bytes), 202 package texts.
     const std::string ean = repeated("__NAME__", 69) + repeated("__PKG__", 100);
@@ -499,20 +506,47 @@ TEST(WriteBarcodeLabels, LabelPastTheSizeLimitIsRefusedBeforeAnythingIsWritten) 
     const std::string name(static_cast<std::size_t>((max_label_document_bytes - size_with(0)) / 140), 'x');
     ASSERT_LE(size_with(name.size()), max_label_document_bytes);
     ASSERT_GT(size_with(name.size()) + 140, max_label_document_bytes);
+    // An EAN that takes the name 127 times, a name and a code that fill the document to exactly the
+    // limit (a cell holds at most 32,767 characters), and a stock code shorter than its placeholder, so
+    // that the steps before the last are longer than the document. Every value stands twice, so a
+    // document grows by two bytes at least.
+    const std::string names_in_ean = repeated("__NAME__", 127);
+    const auto exact_size_with = [&](std::size_t name, std::size_t code) {
+        return *filled_label_document_size(names_in_ean, "1 / 1", "3", std::string(code, 'c'), std::string(name, 'x'),
+                                           "K3", false, std::numeric_limits<std::uint64_t>::max());
+    };
+    const std::uint64_t base = exact_size_with(0, 0);
+    const auto name_to_the_limit = static_cast<std::size_t>((max_label_document_bytes - base) / 256);
+    const auto code_to_the_limit = static_cast<std::size_t>((max_label_document_bytes - base - 256 * name_to_the_limit) / 2);
+    ASSERT_EQ(exact_size_with(name_to_the_limit, code_to_the_limit), max_label_document_bytes);
+    const auto row_to_the_limit = [&](std::size_t code_past) -> FixtureRow {
+        return {std::string("3"), names_in_ean, std::string(code_to_the_limit + code_past, 'c'),
+                std::string(name_to_the_limit, 'x'), std::string("K3"), 1.0, 1.0};
+    };
+    const std::string document_line = "Satırın değerleriyle dolan etiket belgesi 4 MiB sınırını aşıyor.";
+    const std::string filling_line =
+        "Satırın değerlerindeki yer tutucular (__NAME__ gibi) etiket belgesini doldururken 8 MiB sınırını aşıyor.";
     const struct {
         std::string label;
         FixtureRow row;
         bool test;
-        bool refused;
+        std::string refused;  // the detail line; empty when the run goes ahead
     } cases[] = {
+        {"a document of exactly the limit", row_to_the_limit(0), false, ""},
+        {"a document two bytes past the limit", row_to_the_limit(1), false, document_line},
         {"one package, just under the limit", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 1.0},
-         false, false},
+         false, ""},
         // "10 / 10" is two bytes longer than "1 / 1" in each of its 202 places.
-        {"ten packages", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 10.0}, false, true},
-        {"the test mark", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 1.0}, true, true},
+        {"ten packages", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 10.0}, false,
+         document_line},
+        {"the test mark", {std::string("3"), ean, std::string("C1"), name, std::string("K3"), 1.0, 1.0}, true,
+         document_line},
         // 8,000 names of 30,000 characters: 240 MB.
         {"an EAN of names", {std::string("3"), repeated("__NAME__", 4000), std::string("C1"), std::string(30'000, 'x'),
-                             std::string("K3"), 1.0, 1.0}, false, true},
+                             std::string("K3"), 1.0, 1.0}, false, document_line},
+        // 2,000 serials of 1,000 empty codes: 16 MB while filling, for a document of some 6 KB.
+        {"placeholders that fill and empty again", {repeated("__CODE__", 1000), repeated("__SN__", 1000), std::string(),
+                                                     std::string("N"), std::string("K3"), 1.0, 1.0}, false, filling_line},
     };
     for (const auto& c : cases) {
         LabelRun run;
@@ -523,21 +557,123 @@ TEST(WriteBarcodeLabels, LabelPastTheSizeLimitIsRefusedBeforeAnythingIsWritten) 
         test::write_fixture_workbook(run.workbook, {{"Sevk 1", {label_headings, label_row("1", "", "K1", 1.0, 2.0)}},
                                                     {"Sevk 2", {label_headings, label_row("2", "", "K2", 1.0, 1.0), c.row}}});
         std::expected<std::string, std::string> result;
-        const auto refusal_budget = c.refused ? std::size_t{64} << 20 : std::numeric_limits<std::size_t>::max();
+        const auto refusal_budget =
+            c.refused.empty() ? std::numeric_limits<std::size_t>::max() : std::size_t{64} << 20;
         ASSERT_TRUE(bytes_allocated_within(refusal_budget, [&] {
                         result = write_barcode_labels(run.workbook, run.out, c.test);
                     }).has_value())
             << c.label;
-        if (!c.refused) {
+        if (c.refused.empty()) {
             ASSERT_TRUE(result.has_value()) << c.label << ": " << result.error();
+            EXPECT_LE(document_of(run.out_path() / "K3_1_1.docx").size(), max_label_document_bytes) << c.label;
             continue;
         }
         ASSERT_FALSE(result.has_value()) << c.label;
         EXPECT_EQ(result.error(), "Bir satırın barkod etiketi çok büyük; hiçbir dosya yazılmadı.\nDosya: " + run.workbook +
-                                      "\nSayfa: Sevk 2\nSatır: 3\nDetay: Satırın değerleriyle dolan etiket belgesi 4 MB "
-                                      "sınırını aşıyor.")
+                                      "\nSayfa: Sevk 2\nSatır: 3\nDetay: " + c.refused)
             << c.label;
         EXPECT_EQ(folder_contents(run.out_path()), before) << c.label;
+    }
+}
+
+TEST(WriteBarcodeLabels, RunPastTwoGibibytesIsRefusedWhilePlanning) {
+    // Workbooks of a few kilobytes that ask for gigabytes: labels.json repeats a row's record for each
+    // printed label, and each package has a document of its own. The disk has room for them (but not
+    // for much more, should the bound ever go); planning stops at the row that takes the run past
+    // 2 GiB, so the row after it, which asks for too many labels, is never reached.
+    const std::string long_name(32'000, 'x');
+    FixtureSheet names{"Sevk 2", {label_headings}};
+    for (int row = 1; row <= 7; ++row)
+        names.rows.push_back({std::to_string(row), std::string("E1"), std::string("C1"), long_name,
+                              "K" + std::to_string(row), 10000.0, 1.0});
+    names.rows.push_back(label_row("9", "E9", "K9", 10001.0, 1.0));
+    const FixtureSheet documents{"Sevk 2",
+                                 {label_headings,
+                                  {std::string("1"), repeated("__NAME__", 100), std::string("C1"),
+                                   std::string(20'000, 'x'), std::string("K1"), 1.0, 10000.0}}};
+    const struct {
+        std::string label;
+        FixtureSheet sheet;
+        int row;  // of the refusal
+    } cases[] = {
+        // 320 MB a row: the seventh passes 2 GiB.
+        {"a name of 32,000 characters printed 10,000 times on each of seven rows", names, 8},
+        // 10,000 packages of a document of 3.9 MiB.
+        {"10,000 packages of large documents", documents, 2},
+    };
+    const auto room = [](std::string_view) { return std::optional<std::uintmax_t>((std::uintmax_t{2} << 30) + (64 << 20)); };
+    for (const auto& c : cases) {
+        LabelRun run;
+        std::filesystem::create_directories(run.out_path());
+        { std::ofstream(run.out_path() / "labels.json") << "[]"; }
+        const auto before = folder_contents(run.out_path());
+        test::write_fixture_workbook(run.workbook, {{"Sevk 1", {label_headings, label_row("1", "E1", "K0", 1.0, 1.0)}},
+                                                    c.sheet});
+        std::expected<std::string, std::string> result;
+        ASSERT_TRUE(bytes_allocated_within(std::size_t{64} << 20, [&] {
+                        result = write_barcode_labels(run.workbook, run.out, false, room);
+                    }).has_value())
+            << c.label;
+        ASSERT_FALSE(result.has_value()) << c.label;
+        const std::string head = "Barkod etiketleri diskte çok fazla yer tutacak; hiçbir dosya yazılmadı.\nDosya: " +
+                                 run.workbook + "\nSayfa: Sevk 2\nSatır: " + std::to_string(c.row) +
+                                 "\nDetay: Bu satıra kadar etiket belgeleri ve labels.json yaklaşık ";
+        const std::string tail = " MiB tutuyor; bir çalıştırma en fazla 2048 MiB yazabilir.";
+        ASSERT_TRUE(result.error().starts_with(head) && result.error().ends_with(tail)) << result.error();
+        const auto mebibytes = std::stoull(result.error().substr(head.size()));
+        EXPECT_GT(mebibytes, 2048u) << c.label;
+        EXPECT_EQ(folder_contents(run.out_path()), before) << c.label;
+    }
+}
+
+// Pasted data brings control characters into cell texts; the workbook carries them as character
+// references. Each becomes a space in the document, which a strict XML reader nobody here wrote
+// (Python's expat) must read; labels.json keeps the texts as they are.
+TEST(WriteBarcodeLabels, CharactersXmlCannotHoldLeaveTheDocumentWellFormed) {
+    const struct {
+        std::string in_workbook;  // the name cell as the shared strings hold it
+        std::string text;         // as read
+        std::string line;         // the document's name line, as the XML reader gives it
+    } cases[] = {
+        {"A&#1;B", "A\x01" "B", "A B"},
+        {"a&#8;&#11;&#12;b", "a\x08\x0B\x0C" "b", "a   b"},
+        {"x&#14;&#31;y", "x\x0E\x1Fy", "x  y"},
+        {"&#xFFFE;Z&#xFFFF;", "\xEF\xBF\xBEZ\xEF\xBF\xBF", " Z "},
+        {"Tab&#9;LF&#10;.", "Tab\tLF\n.", "Tab\tLF\n."},
+        // A carriage return is written as it is; every XML reader gives it back as a line feed.
+        {"CR&#13;.", "CR\r.", "CR\n."},
+    };
+    LabelRun run;
+    FixtureSheet sheet{"S", {label_headings}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        sheet.rows.push_back({std::to_string(i), std::string("E1"), std::string("C1"), "NAME" + std::to_string(i),
+                              "K" + std::to_string(i), 1.0, 1.0});
+    test::write_fixture_workbook(run.workbook, {sheet});
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        replace_in_part(run.workbook, "xl/sharedStrings.xml", ">NAME" + std::to_string(i) + "<",
+                        ">" + cases[i].in_workbook + "<");
+    const auto summary = write_barcode_labels(run.workbook, run.out, false);
+    ASSERT_TRUE(summary.has_value()) << summary.error();
+
+    const auto records = read_records(run.out_path());
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(records[i].name, cases[i].text) << cases[i].in_workbook;
+        const auto xml = run.temp / ("document" + std::to_string(i) + ".xml");
+        { std::ofstream(xml, std::ios::binary) << document_of(run.out_path() / ("K" + std::to_string(i) + "_1_1.docx")); }
+        // The text of every w:t, one JSON string a line.
+        const std::string lines = run.temp / "lines.txt";
+        const std::string command =
+            "/usr/bin/python3 -c 'import json, sys, xml.dom.minidom\n"
+            "for t in xml.dom.minidom.parse(sys.argv[1]).getElementsByTagName(\"w:t\"):\n"
+            "    print(json.dumps(\"\".join(n.data for n in t.childNodes)))' " + xml + " > " + lines + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << cases[i].in_workbook << ": " << test::read_text(lines);
+        std::vector<std::string> texts;
+        std::istringstream in(test::read_text(lines));
+        for (std::string line; std::getline(in, line);) texts.push_back(nlohmann::json::parse(line).get<std::string>());
+        ASSERT_EQ(texts.size(), 12u) << cases[i].in_workbook;
+        EXPECT_EQ(texts[4], cases[i].line) << cases[i].in_workbook;
+        EXPECT_EQ(texts[10], cases[i].line) << cases[i].in_workbook;
     }
 }
 
@@ -590,11 +726,13 @@ TEST(WriteBarcodeLabels, RefusedRunTakesNoMoreMemoryForMoreLabels) {
          "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\n"},
         {"disk full", 1.0, 0, "Barkod etiketleri için diskte yeterli boş yer yok; hiçbir dosya yazılmadı.\n"},
     };
-    const auto sheet_of = [](double packages, double last_quantity) {
+    // The labels come from the quantity: a row of as many packages would take the run past the most a
+    // run may write by the tenth row.
+    const auto sheet_of = [](double quantity, double last_quantity) {
         FixtureSheet sheet{"S", {label_headings}};
         for (int row = 0; row < 100; ++row)
             sheet.rows.push_back(label_row(std::to_string(row), "E" + std::to_string(row), "K" + std::to_string(row),
-                                           1.0, packages));
+                                           quantity, 1.0));
         sheet.rows.push_back(label_row("x", "EX", "KX", last_quantity, 1.0));
         return sheet;
     };
