@@ -4,20 +4,21 @@
 // resident memory, what it wrote and the size of its reply or refusal; the filling of one label
 // document is timed on its own as well.
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
+#include "crafted_package.hpp"
 #include "peak_memory.hpp"
 #include "sevk/label_document.hpp"
 #include "sevk/label_document_generator.hpp"
 
 namespace {
 
-using Parts = std::map<std::string, std::string>;
+using Parts = varduna::bench::PackageParts;
 
 std::string repeated(std::string_view text, std::size_t times) {
     std::string out;
@@ -66,19 +67,14 @@ Parts workbook_parts(std::size_t sheets, std::string sheet) {
     return parts;
 }
 
+// The package at `path`, or false when it cannot be written.
 bool write_package(const std::filesystem::path& path, const Parts& parts) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) return false;
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
+    try {
+        varduna::bench::write_deflated_package(path, parts);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
     }
-    return zip_close(archive) == 0;
 }
 
 // One label sheet: the label headings and one row with these values.

@@ -3,7 +3,6 @@
 // standard output), and reading that sheet's used range alone, the part of the peak that is the
 // reader's.
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "crafted_package.hpp"
 #include "lib/bridge.hpp"
 #include "peak_memory.hpp"
 #include "platform/workbook.hpp"
@@ -74,22 +74,6 @@ std::map<std::string, std::string> slip_parts() {
     };
 }
 
-void write_deflated(const fs::path& path, const std::map<std::string, std::string>& parts) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
-            if (index < 0) zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("cannot add " + name);
-        }
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error("cannot save " + path.string());
-}
-
 // A folder holding the one crafted slip; made once and reused.
 fs::path crafted_folder() {
     const fs::path folder = fs::temp_directory_path() / "varduna-bench-long-cak";
@@ -97,7 +81,7 @@ fs::path crafted_folder() {
     if (fs::exists(slip)) return folder;
     fs::create_directories(folder);
     const fs::path partial = folder / ("partial-" + std::to_string(::getpid()));
-    write_deflated(partial, slip_parts());
+    varduna::bench::write_deflated_package(partial, slip_parts());
     fs::rename(partial, slip);
     return folder;
 }

@@ -4,13 +4,14 @@
 // twenty headings; with 0 it holds none of them and the command ends with the missing-headings
 // message. Reports the command's time, its peak resident memory and the size of the workbook.
 #include <benchmark/benchmark.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
+#include "crafted_package.hpp"
 #include "peak_memory.hpp"
 #include "slip_data.hpp"
 #include "uretim/production_slip.hpp"
@@ -18,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Parts = std::map<std::string, std::string>;
+using Parts = varduna::bench::PackageParts;
 
 constexpr std::size_t heading_count = 20;
 
@@ -59,19 +60,14 @@ Parts shared_heading_workbook(const std::string& heading) {
     return parts;
 }
 
-bool write_package(const fs::path& path, const Parts& parts) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) return false;
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
+// The package at `path`, or false when it cannot be written.
+bool write_package(const std::filesystem::path& path, const Parts& parts) {
+    try {
+        varduna::bench::write_deflated_package(path, parts);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
     }
-    return zip_close(archive) == 0;
 }
 
 void BM_SharedStringHeadings(benchmark::State& state) {

@@ -3,8 +3,6 @@
 // input, written part by part so that the deflate ratio, not a spreadsheet program, sets their size.
 #pragma once
 
-#include <zip.h>
-
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -12,6 +10,8 @@
 #include <string_view>
 
 #include <unistd.h>
+
+#include "crafted_package.hpp"
 
 namespace varduna::bench {
 
@@ -120,22 +120,6 @@ inline std::map<std::string, std::string> parts(CraftedSlip shape) {
     };
 }
 
-inline void write_deflated(const std::filesystem::path& path, const std::map<std::string, std::string>& parts) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) throw std::runtime_error("cannot create " + path.string());
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
-            if (index < 0) zip_source_free(source);
-            zip_discard(archive);
-            throw std::runtime_error("cannot add " + name);
-        }
-    }
-    if (zip_close(archive) != 0) throw std::runtime_error("cannot save " + path.string());
-}
-
 }  // namespace crafted_detail
 
 // A folder of `copies` slips of one shape, one a day from 2024-01-01 (uretim_YYYYMMDD.xlsx); made
@@ -150,7 +134,7 @@ inline std::filesystem::path crafted_slip_folder(CraftedSlip shape, int copies) 
     const fs::path first = folder / slip_name(1);
     if (!fs::exists(first)) {
         const fs::path partial = folder / ("partial-" + std::to_string(::getpid()));
-        crafted_detail::write_deflated(partial, crafted_detail::parts(shape));
+        write_deflated_package(partial, crafted_detail::parts(shape));
         fs::rename(partial, first);
     }
     for (int day = 2; day <= copies; ++day) fs::copy_file(first, folder / slip_name(day), fs::copy_options::overwrite_existing);
