@@ -16,18 +16,6 @@
 
 namespace varduna::platform {
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() { release(); }
-
 void FolderLock::release() {
     if (handle_ >= 0) ::close(static_cast<int>(std::exchange(handle_, -1)));  // the lock goes with it
 }

@@ -10,6 +10,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace varduna::platform {
 
@@ -21,16 +22,22 @@ struct FolderLockFailure {
 // The folder held for as long as the lock lives.
 class FolderLock {
 public:
-    FolderLock(FolderLock&& other) noexcept;
-    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(FolderLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+    FolderLock& operator=(FolderLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = std::exchange(other.handle_, -1);
+        }
+        return *this;
+    }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock();
+    ~FolderLock() { release(); }
 
 private:
     friend std::expected<FolderLock, FolderLockFailure> lock_folder(std::string_view folder);
     explicit FolderLock(std::intptr_t handle) : handle_(handle) {}
-    void release();
+    void release();  // closes the open folder, and so ends the lock: per platform
     std::intptr_t handle_ = -1;  // the open folder: a file descriptor, or a HANDLE on Windows
 };
 
