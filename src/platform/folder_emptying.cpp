@@ -146,6 +146,28 @@ bool in_use(int folder, const std::string& name) {
 #endif
 }
 
+// Calls `visit(folder, name, status)` for every entry but a folder that emptying `folder` would remove,
+// by the emptying's own rules (links not followed, another file system inside left alone), as far as
+// the entries can be read; stops, returning false, once `visit` returns false.
+template <class Visit>
+bool visit_removed_entries(DIR* folder, dev_t device, Visit& visit) {
+    const auto names = names_in(folder);
+    if (!names) return true;
+    const int at = ::dirfd(folder);
+    for (const std::string& name : *names) {
+        struct stat status {};
+        if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(status.st_mode)) {
+            if (!visit(at, name, status)) return false;
+            continue;
+        }
+        if (another_file_system(at, name, status, device)) continue;
+        if (auto inner = open_folder(at, name.c_str(), O_NOFOLLOW))
+            if (!visit_removed_entries(inner->get(), device, visit)) return false;
+    }
+    return true;
+}
+
 // Files with more than one name, by inode: a file frees its blocks once all its names are found.
 struct SharedFile {
     nlink_t names = 0;
@@ -160,28 +182,20 @@ struct Freed {
 
 // Adds what removing the entries of `folder` frees, as far as they can be read.
 void count_entries(DIR* folder, dev_t device, Freed& freed) {
-    const auto names = names_in(folder);
-    if (!names) return;
-    const int at = ::dirfd(folder);
-    for (const std::string& name : *names) {
-        struct stat status {};
-        if (::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(status.st_mode)) {
-            if (another_file_system(at, name, status, device)) continue;
-            if (auto inner = open_folder(at, name.c_str(), O_NOFOLLOW)) count_entries(inner->get(), device, freed);
-            continue;
-        }
-        if (!S_ISREG(status.st_mode) || in_use(at, name)) continue;
+    auto count = [&](int at, const std::string& name, const struct stat& status) {
+        if (!S_ISREG(status.st_mode) || in_use(at, name)) return true;
         const std::uintmax_t allocated = std::uintmax_t(status.st_blocks) * 512;  // st_blocks counts 512-byte units
         if (status.st_nlink <= 1) {
             freed.bytes += allocated;
-            continue;
+            return true;
         }
         SharedFile& file = freed.shared[status.st_ino];
         file.names = status.st_nlink;
         file.allocated = allocated;
         ++file.names_found;
-    }
+        return true;
+    };
+    visit_removed_entries(folder, device, count);
 }
 
 }  // namespace
@@ -205,6 +219,18 @@ std::uintmax_t bytes_freed_by_emptying(std::string_view folder) {
     for (const auto& [inode, file] : freed.shared)
         if (file.names_found >= file.names) freed.bytes += file.allocated;
     return freed.bytes;
+}
+
+bool emptying_would_remove(std::string_view folder, std::string_view file) {
+    if (holds_nul(file)) return false;
+    struct stat wanted {};
+    if (::stat(std::string(file).c_str(), &wanted) != 0) return false;
+    auto root = open_root(folder);
+    if (!root) return false;
+    auto differs = [&](int, const std::string&, const struct stat& status) {
+        return status.st_dev != wanted.st_dev || status.st_ino != wanted.st_ino;
+    };
+    return !visit_removed_entries(root->folder.get(), root->device, differs);
 }
 
 }  // namespace varduna::platform

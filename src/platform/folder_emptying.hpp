@@ -31,4 +31,11 @@ std::expected<void, EmptyingFailure> empty_folder(std::string_view folder);
 // be opened frees 0.
 std::uintmax_t bytes_freed_by_emptying(std::string_view folder);
 
+// Whether emptying the folder would remove the file `file` names (links to it followed), by whatever
+// name: the file's identity (POSIX: device and inode; Windows: volume serial number and file index) is
+// sought among the files the emptying would remove, so a name of it inside the folder counts, reached
+// however (a hard link, or through a second path to a folder inside, such as a bind mount, a share or
+// a drive letter). A file or folder that cannot be read counts as not removed.
+bool emptying_would_remove(std::string_view folder, std::string_view file);
+
 }  // namespace varduna::platform

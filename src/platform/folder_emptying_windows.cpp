@@ -113,6 +113,39 @@ bool in_use(const std::wstring& file) {
     return handle.get() == nullptr && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Calls `visit(entry)` for every entry but a folder that emptying `folder` would remove, by the
+// emptying's own rules (a junction, link or mounted volume not entered), as far as the entries can be
+// read; stops, returning false, once `visit` returns false. A junction or link met is not visited: it
+// goes as itself, and is none of the files it leads to.
+template <class Visit>
+bool visit_removed_entries(const std::wstring& folder, Visit& visit) {
+    const auto entries = entries_of(folder);
+    if (!entries) return true;
+    for (const Entry& entry : *entries) {
+        if (stands_for_another(entry)) continue;
+        if (is_folder(entry)) {
+            if (!visit_removed_entries(entry.path, visit)) return false;
+            continue;
+        }
+        if (!visit(entry)) return false;
+    }
+    return true;
+}
+
+// Opens the file for reading its attributes only, sharing everything; `flags` may add
+// FILE_FLAG_OPEN_REPARSE_POINT to open a link as itself.
+Handle open_attributes(const std::wstring& file, DWORD flags) {
+    return Handle(::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                                nullptr));
+}
+
+// Which file it is, whatever it is named: the volume serial number and the file index.
+using FileKey = std::tuple<DWORD, DWORD, DWORD>;
+FileKey key_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 // Files with more than one name, by volume and file index: a file frees its clusters once all its
 // names are found.
 struct SharedFile {
@@ -120,7 +153,6 @@ struct SharedFile {
     DWORD names_found = 0;
     std::uintmax_t allocated = 0;
 };
-using FileKey = std::tuple<DWORD, DWORD, DWORD>;
 
 struct Freed {
     std::uintmax_t bytes = 0;
@@ -128,33 +160,26 @@ struct Freed {
 };
 
 void count_entries(const std::wstring& folder, Freed& freed) {
-    const auto entries = entries_of(folder);
-    if (!entries) return;
-    for (const Entry& entry : *entries) {
-        if (stands_for_another(entry)) continue;
-        if (is_folder(entry)) {
-            count_entries(entry.path, freed);
-            continue;
-        }
-        const Handle file(::CreateFileW(entry.path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    auto count = [&](const Entry& entry) {
+        const Handle file = open_attributes(entry.path, FILE_FLAG_OPEN_REPARSE_POINT);
         BY_HANDLE_FILE_INFORMATION info{};
         FILE_STANDARD_INFO standard{};
         if (file.get() == nullptr || !::GetFileInformationByHandle(file.get(), &info) ||
             !::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
             in_use(entry.path))
-            continue;
+            return true;
         const auto allocated = static_cast<std::uintmax_t>(standard.AllocationSize.QuadPart);
         if (info.nNumberOfLinks <= 1) {
             freed.bytes += allocated;
-            continue;
+            return true;
         }
-        SharedFile& shared = freed.shared[{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}];
+        SharedFile& shared = freed.shared[key_of(info)];
         shared.names = info.nNumberOfLinks;
         shared.allocated = allocated;
         ++shared.names_found;
-    }
+        return true;
+    };
+    visit_removed_entries(folder, count);
 }
 
 // Why the folder (through any junction or link that leads to it) cannot be opened as a folder;
@@ -192,6 +217,24 @@ std::uintmax_t bytes_freed_by_emptying(std::string_view folder) {
     for (const auto& [key, file] : freed.shared)
         if (file.names_found >= file.names) freed.bytes += file.allocated;
     return freed.bytes;
+}
+
+bool emptying_would_remove(std::string_view folder, std::string_view file) {
+    if (holds_nul(folder) || holds_nul(file) || file.empty()) return false;
+    const std::wstring root = folder_text(folder);
+    if (open_error(root) != ERROR_SUCCESS) return false;
+    const Handle wanted_file = open_attributes(widen(file), 0);  // a link to the file followed
+    BY_HANDLE_FILE_INFORMATION wanted{};
+    if (wanted_file.get() == nullptr || !::GetFileInformationByHandle(wanted_file.get(), &wanted)) return false;
+    // A drive that keeps no file index (or no serial number) gives every file alike: none can be told.
+    if (wanted.dwVolumeSerialNumber == 0 || (wanted.nFileIndexHigh == 0 && wanted.nFileIndexLow == 0)) return false;
+    auto differs = [&](const Entry& entry) {
+        const Handle found = open_attributes(entry.path, FILE_FLAG_OPEN_REPARSE_POINT);
+        BY_HANDLE_FILE_INFORMATION info{};
+        return found.get() == nullptr || !::GetFileInformationByHandle(found.get(), &info) ||
+               key_of(info) != key_of(wanted);
+    };
+    return !visit_removed_entries(root, differs);
 }
 
 }  // namespace varduna::platform

@@ -469,7 +469,10 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
             "Klasör: {}\nDetay: O işlem bitince yeniden deneyin.",
             cikanKlasor));
     if (!lock) return std::unexpected("Çıktı klasörü temizlenemedi: " + lock.error().detail);
-    if (lies_within(sevkDosya, cikanKlasor))
+    // The workbook may also be reached through a second path to a folder inside (a bind mount, a share
+    // or drive letter of a subfolder), which its own folders do not pass through: the file itself is
+    // sought among what emptying would remove.
+    if (lies_within(sevkDosya, cikanKlasor) || platform::emptying_would_remove(cikanKlasor, sevkDosya))
         return std::unexpected(
             fmt::format("Çıktı klasörü temizlenemedi: Excel dosyası bu klasörün içinde: {}", sevkDosya));
 

@@ -3,15 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <optional>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "support/immutable_file.hpp"
 #include "support/temp_folder.hpp"
@@ -165,6 +171,127 @@ TEST(BytesFreedByEmptying, AFileThatIsStillOpenFreesNothing) {
         }
         EXPECT_EQ(bytes_freed_by_emptying(folder.string()), all) << int(open);
     }
+}
+
+// Mounts made for one case, taken down at its end (before its temporary folder goes); a mount that
+// fails gives the system's text (without the right to mount: EPERM).
+class Mounts {
+public:
+    Mounts() = default;
+    Mounts(const Mounts&) = delete;
+    Mounts& operator=(const Mounts&) = delete;
+    ~Mounts() {
+        for (auto at = points_.rbegin(); at != points_.rend(); ++at) ::umount2(at->c_str(), MNT_DETACH);
+    }
+    std::optional<std::string> tmpfs(const fs::path& at) { return mount("varduna-test", at, "tmpfs", 0, "size=1m"); }
+    std::optional<std::string> bind(const fs::path& from, const fs::path& at) {
+        return mount(from.string(), at, nullptr, MS_BIND, nullptr);
+    }
+
+private:
+    std::optional<std::string> mount(const std::string& from, const fs::path& at, const char* type,
+                                     unsigned long flags, const char* options) {
+        fs::create_directories(at);
+        if (::mount(from.c_str(), at.c_str(), type, flags, options) != 0) return std::string(std::strerror(errno));
+        points_.push_back(at);
+        return std::nullopt;
+    }
+    std::vector<fs::path> points_;
+};
+
+TEST(EmptyingWouldRemove, SeeksTheFileItselfAlongTheEmptyingsOwnWalk) {
+    // The folder emptied is `hedef`, with a file of its own; each case makes a file sevk.xlsx and
+    // names it. Cases that mount need the right to mount (root).
+    struct Case {
+        std::string label;
+        bool mounts;
+        std::function<std::optional<std::string>(const fs::path& temp, const fs::path& folder, Mounts& mounts,
+                                                 fs::path& named)>
+            set_up;  // the mount's refusal, if any
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the file inside, by its own name", false,
+         [](const fs::path&, const fs::path& folder, Mounts&, fs::path& named) {
+             write(named = folder / "eski" / "sevk.xlsx", 10);
+             return std::nullopt;
+         },
+         true},
+        {"the file named outside, with a second name inside (a hard link)", false,
+         [](const fs::path& temp, const fs::path& folder, Mounts&, fs::path& named) {
+             write(named = temp / "sevk.xlsx", 10);
+             fs::create_directories(folder / "eski");
+             fs::create_hard_link(named, folder / "eski" / "sevk.xlsx");
+             return std::nullopt;
+         },
+         true},
+        {"the file inside, named through a link to it", false,
+         [](const fs::path& temp, const fs::path& folder, Mounts&, fs::path& named) {
+             write(folder / "sevk.xlsx", 10);
+             fs::create_symlink(folder / "sevk.xlsx", named = temp / "kisayol.xlsx");
+             return std::nullopt;
+         },
+         true},
+        {"the file outside, with links inside to it and to its folder", false,
+         [](const fs::path& temp, const fs::path& folder, Mounts&, fs::path& named) {
+             write(named = temp / "baska" / "sevk.xlsx", 10);
+             fs::create_symlink(named, folder / "kisayol.xlsx");
+             fs::create_directory_symlink(temp / "baska", folder / "baska");
+             return std::nullopt;
+         },
+         false},
+        {"the file beside the folder", false,
+         [](const fs::path& temp, const fs::path&, Mounts&, fs::path& named) {
+             write(named = temp / "sevk.xlsx", 10);
+             return std::nullopt;
+         },
+         false},
+        {"a file that is not there", false,
+         [](const fs::path&, const fs::path& folder, Mounts&, fs::path& named) {
+             named = folder / "yok.xlsx";
+             return std::nullopt;
+         },
+         false},
+        {"the file inside, named through a bind mount of its folder elsewhere", true,
+         [](const fs::path& temp, const fs::path& folder, Mounts& mounts, fs::path& named) {
+             write(folder / "eski" / "sevk.xlsx", 10);
+             named = temp / "m" / "sevk.xlsx";
+             return mounts.bind(folder / "eski", temp / "m");
+         },
+         true},
+        {"the file in a file system mounted inside", true,
+         [](const fs::path&, const fs::path& folder, Mounts& mounts, fs::path& named) {
+             auto refusal = mounts.tmpfs(folder / "eski" / "arsiv");
+             if (!refusal) write(named = folder / "eski" / "arsiv" / "sevk.xlsx", 10);
+             return refusal;
+         },
+         false},
+        {"the file in a folder of the same disk bound inside, named there", true,
+         [](const fs::path& temp, const fs::path& folder, Mounts& mounts, fs::path& named) {
+             write(temp / "arsiv" / "sevk.xlsx", 10);
+             named = folder / "eski" / "arsiv" / "sevk.xlsx";
+             return mounts.bind(temp / "arsiv", folder / "eski" / "arsiv");
+         },
+         false},
+    };
+    std::string cannot_mount;
+    for (const Case& c : cases) {
+        TempFolder temp;
+        Mounts mounts;
+        const fs::path folder = temp.path() / "hedef";
+        write(folder / "K1_1_1.docx", 10);
+        fs::path named;
+        if (const auto refusal = c.set_up(temp.path(), folder, mounts, named)) {
+            ASSERT_TRUE(c.mounts) << c.label << ": " << *refusal;
+            cannot_mount = *refusal;
+            continue;
+        }
+        EXPECT_EQ(emptying_would_remove(folder.string(), named.string()), c.removed) << c.label;
+        EXPECT_FALSE(emptying_would_remove((temp.path() / "yok").string(), named.string())) << c.label;
+    }
+    if (!cannot_mount.empty())
+        GTEST_SKIP() << "the other cases ran; nothing can be mounted here (" << cannot_mount
+                     << "), so the cases that mount need root";
 }
 
 }  // namespace

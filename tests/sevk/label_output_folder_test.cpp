@@ -314,12 +314,14 @@ std::optional<std::string> bind_folder(Mounts& mounts, const fs::path& from, con
 
 TEST(LabelOutputFolder, TheWorkbooksOwnFoldersAreNeverEmptiedWhateverTheyAreCalled) {
     // The workbook lies in ust/veri with a file beside it. Each case names the workbook and the output
-    // folder, one of them through a second path: a link, or a bind mount of the same folder.
+    // folder, one of them through a second path at ikinci: a link to ust, or a bind mount of it (of
+    // ust/veri, below the output folder, where the case says so).
     enum class Alias { none, link, bind };
     const struct {
         std::string label;
         Alias alias;
         std::string workbook, output;  // relative to the temporary folder
+        std::string aliased = "ust";   // the folder ikinci leads to
     } cases[] = {
         {"the output folder a link to the workbook's folder", Alias::link, "ust/veri/sevk.xlsx", "ikinci/veri"},
         {"the workbook named through a link, the output folder its real path", Alias::link, "ikinci/veri/sevk.xlsx",
@@ -333,6 +335,8 @@ TEST(LabelOutputFolder, TheWorkbooksOwnFoldersAreNeverEmptiedWhateverTheyAreCall
         {"the output folder a bind mount of a folder above", Alias::bind, "ust/veri/sevk.xlsx", "ikinci"},
         {"the workbook named through a bind mount above, the output folder above", Alias::bind,
          "ikinci/veri/sevk.xlsx", "ust"},
+        {"the workbook named through a bind mount of a folder below the output folder", Alias::bind,
+         "ikinci/sevk.xlsx", "ust", "ust/veri"},
     };
     std::string cannot_bind;
     for (const auto& c : cases) {
@@ -342,9 +346,10 @@ TEST(LabelOutputFolder, TheWorkbooksOwnFoldersAreNeverEmptiedWhateverTheyAreCall
         fs::create_directories(real / "veri");
         test::write_fixture_workbook((real / "veri" / "sevk.xlsx").string(), workbook_sheets);
         write(real / "veri" / "notlar.txt", 100);
-        if (c.alias == Alias::link) fs::create_directory_symlink(real, temp.path() / "ikinci");
+        const fs::path aliased = temp.path() / c.aliased;
+        if (c.alias == Alias::link) fs::create_directory_symlink(aliased, temp.path() / "ikinci");
         if (c.alias == Alias::bind) {
-            if (const auto refusal = bind_folder(mounts, real, temp.path() / "ikinci")) {
+            if (const auto refusal = bind_folder(mounts, aliased, temp.path() / "ikinci")) {
                 cannot_bind = *refusal;
                 continue;
             }
