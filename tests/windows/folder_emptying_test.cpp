@@ -1,8 +1,10 @@
 // Emptying a folder on the Windows file system: the folder stays as it is (the same file index), its
-// entries go, read-only ones too, a file in use stops it by name, and what goes frees each file's
-// clusters once, and nothing of a file that is still open.
+// entries go, read-only ones too, a file in use stops it by name, what goes frees each file's
+// clusters once, and nothing of a file that is still open, and a file is known to go by its identity
+// whatever it is named.
 #include "platform/folder_emptying.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "platform/canonical_path.hpp"
 #include "platform/windows_support.hpp"
 #include "support/temp_folder.hpp"
+#include "windows/stand_in_powershell.hpp"
 
 namespace varduna::platform {
 namespace {
@@ -131,6 +134,66 @@ TEST(WindowsFolderEmptying, AFileThatIsStillOpenFreesNothing) {
         }
         EXPECT_EQ(bytes_freed_by_emptying(to_text(folder)), all) << c.label;
     }
+}
+
+TEST(WindowsFolderEmptying, AFileGoesWhenOneOfItsNamesIsInside) {
+    const test_support::TempFolder temp;
+    const fs::path folder = temp.path() / "cikti";
+    write(folder / "K1_1_1.docx", 10);
+    write(folder / "eski" / "sevk.xlsx", 10);
+    write(temp.path() / "sevk.xlsx", 10);
+    write(temp.path() / "iki_ad.xlsx", 10);
+    ASSERT_TRUE(
+        ::CreateHardLinkW((folder / "eski" / "iki_ad.xlsx").c_str(), (temp.path() / "iki_ad.xlsx").c_str(), nullptr));
+    const struct {
+        std::string label;
+        fs::path folder, file;
+        bool removed;
+    } cases[] = {
+        {"the file inside", folder, folder / "eski" / "sevk.xlsx", true},
+        {"the file named outside, with a second name inside", folder, temp.path() / "iki_ad.xlsx", true},
+        {"a file of the same name beside the folder", folder, temp.path() / "sevk.xlsx", false},
+        {"a file that is not there", folder, folder / "yok.xlsx", false},
+        {"a folder that is not there", temp.path() / "yok", folder / "eski" / "sevk.xlsx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(emptying_would_remove(to_text(c.folder), to_text(c.file)), c.removed) << c.label;
+}
+
+// The local path of the folder the test step's share stands for: Wine keeps it in its prefix, under
+// dosdevices\unc, and its Z: drive reaches the whole Unix file system. None outside such a prefix.
+std::optional<fs::path> local_folder_of(const std::string& share) {
+    const auto prefix = test::variable("WINEPREFIX");
+    if (!prefix || !share.starts_with("\\\\")) return std::nullopt;
+    std::string local = "Z:" + *prefix + "/dosdevices/unc/" + share.substr(2);
+    std::ranges::replace(local, '/', '\\');
+    if (!fs::is_directory(to_fs_path(local))) return std::nullopt;
+    return to_fs_path(local);
+}
+
+TEST(WindowsFolderEmptying, AFileReachedThroughAShareIsKnownByItsIdentity) {
+    // A share and a local path name one folder; each side names the folder or the file.
+    const auto share = test::unc_share();
+    if (!share) GTEST_SKIP() << "no UNC share given (VARDUNA_TEST_UNC_SHARE)";
+    const auto local_share = local_folder_of(*share);
+    if (!local_share) GTEST_SKIP() << "the share's folder has no local path here (it is known in a Wine prefix)";
+    const test::ScopedFolder shared(to_fs_path(*share));
+    const fs::path local = *local_share / shared.path().filename();
+    write(shared.path() / "alt" / "sevk.xlsx", 10);
+    write(shared.path() / "baska" / "sevk.xlsx", 10);
+    ASSERT_TRUE(fs::exists(local / "alt" / "sevk.xlsx")) << to_text(local);
+    const struct {
+        std::string label;
+        fs::path folder, file;
+        bool removed;
+    } cases[] = {
+        {"the folder by its local path, the file through the share", local, shared.path() / "alt" / "sevk.xlsx", true},
+        {"the folder through the share, the file by its local path", shared.path(), local / "alt" / "sevk.xlsx", true},
+        {"a file of the same name beside, through the share", local / "alt", shared.path() / "baska" / "sevk.xlsx",
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(emptying_would_remove(to_text(c.folder), to_text(c.file)), c.removed) << c.label;
 }
 
 }  // namespace
