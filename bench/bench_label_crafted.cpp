@@ -67,15 +67,6 @@ Parts workbook_parts(std::size_t sheets, std::string sheet) {
     return parts;
 }
 
-// The package at `path`, or false when it cannot be written.
-bool write_package(const std::filesystem::path& path, const Parts& parts) {
-    try {
-        varduna::bench::write_deflated_package(path, parts);
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
 
 // One label sheet: the label headings and one row with these values.
 Parts label_workbook(std::string ean, std::string sn, std::string code, std::string name, std::string quantity = "1",
@@ -101,7 +92,7 @@ void run_labels(benchmark::State& state, const Parts& parts, bool test) {
     const auto root = std::filesystem::temp_directory_path() / ("varduna_bench_crafted_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     const auto workbook = root / "sevk.xlsx";
-    if (!write_package(workbook, parts)) state.SkipWithError("the workbook cannot be written");
+    if (!varduna::bench::try_write_deflated_package(workbook, parts)) state.SkipWithError("the workbook cannot be written");
     const std::string out = (root / "barkod_cikti").string();
     std::uint64_t peak = 0;
     std::size_t reply = 0;

@@ -14,6 +14,7 @@
 #include "crafted_slip.hpp"
 #include "lib/bridge.hpp"
 #include "peak_memory.hpp"
+#include "quiet_stdout.hpp"
 
 namespace {
 
@@ -29,24 +30,7 @@ std::uint64_t folder_bytes(const fs::path& folder) {
     return total;
 }
 
-// Standard output (the "[CAK]" lines) goes nowhere for the scope's life.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(::dup(1)) {
-        std::fflush(stdout);
-        const int nowhere = ::open("/dev/null", O_WRONLY);
-        ::dup2(nowhere, 1);
-        ::close(nowhere);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved_, 1);
-        ::close(saved_);
-    }
-
-private:
-    int saved_;
-};
+using varduna::bench::QuietStdout;
 
 void BM_CraftedSlipFolder(benchmark::State& state, CraftedSlip shape) {
     const int copies = static_cast<int>(state.range(0));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "lib/bridge.hpp"
+#include "quiet_stdout.hpp"
 #include "report_data.hpp"
 
 namespace {
@@ -17,24 +18,7 @@ using varduna::lib::Json;
 constexpr int days = 365;
 constexpr int orders_per_day = 200;
 
-// Standard output goes to /dev/null while the report writes its diagnostic lines.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(::dup(1)) {
-        std::fflush(stdout);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved_, 1);
-        ::close(saved_);
-    }
-
-private:
-    int saved_;
-};
+using varduna::bench::QuietStdout;
 
 double peak_mb() {
     rusage usage{};

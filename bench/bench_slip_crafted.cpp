@@ -60,15 +60,6 @@ Parts shared_heading_workbook(const std::string& heading) {
     return parts;
 }
 
-// The package at `path`, or false when it cannot be written.
-bool write_package(const std::filesystem::path& path, const Parts& parts) {
-    try {
-        varduna::bench::write_deflated_package(path, parts);
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
 
 void BM_SharedStringHeadings(benchmark::State& state) {
     const auto root = fs::temp_directory_path() / ("varduna_bench_slip_crafted_" + std::to_string(::getpid()));
@@ -76,7 +67,7 @@ void BM_SharedStringHeadings(benchmark::State& state) {
     const fs::path list = root / "kargo.xlsx";
     const fs::path products = root / "urun_bilgileri.xlsx";
     const bool with_required = state.range(1) != 0;
-    if (!write_package(list, shared_heading_workbook(
+    if (!varduna::bench::try_write_deflated_package(list, shared_heading_workbook(
                                  heading_text(with_required ? "Alıcı Ürün İlçe " : "", state.range(0)))))
         state.SkipWithError("the shipping list cannot be written");
     varduna::bench::write_bench_product_workbook(products.string(), 10);

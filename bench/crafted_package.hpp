@@ -31,4 +31,14 @@ inline void write_deflated_package(const std::filesystem::path& path, const Pack
     if (zip_close(archive) != 0) throw std::runtime_error("cannot save " + path.string());
 }
 
+// The same, false when it cannot.
+inline bool try_write_deflated_package(const std::filesystem::path& path, const PackageParts& parts) {
+    try {
+        write_deflated_package(path, parts);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 }  // namespace varduna::bench
