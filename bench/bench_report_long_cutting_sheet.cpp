@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "crafted_package.hpp"
+#include "crafted_slip.hpp"
 #include "lib/bridge.hpp"
 #include "peak_memory.hpp"
 #include "platform/workbook.hpp"
@@ -48,30 +48,11 @@ std::string shared_strings() {
 }
 
 // The smallest package the reader takes: "Paketleme" with its heading only, then "CAK".
-std::map<std::string, std::string> slip_parts() {
-    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    const std::string rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
-    return {
-        {"[Content_Types].xml",
-         R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
-        {"_rels/.rels", rels + R"(<Relationship Id="rId1" Type=")" + rel +
-                            R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml",
-         R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
-         R"(<sheet name="Paketleme" sheetId="1" r:id="rId1"/><sheet name="CAK" sheetId="2" r:id="rId2"/>)"
-         R"(</sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         rels + R"(<Relationship Id="rId1" Type=")" + rel + R"(worksheet" Target="worksheets/sheet1.xml"/>)" +
-             R"(<Relationship Id="rId2" Type=")" + rel + R"(worksheet" Target="worksheets/sheet2.xml"/>)" +
-             R"(<Relationship Id="rId3" Type=")" + rel + R"(sharedStrings" Target="sharedStrings.xml"/>)" +
-             "</Relationships>"},
-        {"xl/worksheets/sheet1.xml",
-         R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-         R"(<sheetData><row><c t="s"><v>4</v></c></row></sheetData></worksheet>)"},
-        {"xl/worksheets/sheet2.xml", cutting_sheet()},
-        {"xl/sharedStrings.xml", shared_strings()},
-    };
+varduna::bench::PackageParts slip_parts() {
+    return varduna::bench::slip_package(
+        R"(<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+        R"(<sheetData><row><c t="s"><v>4</v></c></row></sheetData></worksheet>)",
+        cutting_sheet(), shared_strings());
 }
 
 // A folder holding the one crafted slip; made once and reused.

@@ -33,6 +33,30 @@ inline std::string_view crafted_slip_name(CraftedSlip shape) {
     return "?";
 }
 
+// The smallest slip package the reader takes: the sheets "Paketleme" and "CAK" with these worksheet
+// parts, and this shared string table.
+inline PackageParts slip_package(std::string packing_sheet, std::string cutting_sheet, std::string shared_strings) {
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    return {
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+        {"_rels/.rels", rels + R"(<Relationship Id="rId1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+         R"(<sheet name="Paketleme" sheetId="1" r:id="rId1"/><sheet name="CAK" sheetId="2" r:id="rId2"/>)"
+         R"(</sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         rels + R"(<Relationship Id="rId1" Type=")" + rel + R"(worksheet" Target="worksheets/sheet1.xml"/>)" +
+             R"(<Relationship Id="rId2" Type=")" + rel + R"(worksheet" Target="worksheets/sheet2.xml"/>)" +
+             R"(<Relationship Id="rId3" Type=")" + rel + R"(sharedStrings" Target="sharedStrings.xml"/>)" + "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", std::move(packing_sheet)},
+        {"xl/worksheets/sheet2.xml", std::move(cutting_sheet)},
+        {"xl/sharedStrings.xml", std::move(shared_strings)},
+    };
+}
+
 namespace crafted_detail {
 
 inline std::string sheet(const std::string& rows) {
@@ -80,9 +104,7 @@ inline std::string dense_packing_rows() {
     return rows;
 }
 
-inline std::map<std::string, std::string> parts(CraftedSlip shape) {
-    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    const std::string rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+inline PackageParts parts(CraftedSlip shape) {
     std::string long_text, packing, cutting;
     switch (shape) {
         case CraftedSlip::shared_string_copies:
@@ -101,23 +123,7 @@ inline std::map<std::string, std::string> parts(CraftedSlip shape) {
             cutting = cutting_rows(1);
             break;
     }
-    return {
-        {"[Content_Types].xml",
-         R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
-        {"_rels/.rels", rels + R"(<Relationship Id="rId1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml",
-         R"(<?xml version="1.0"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
-         R"(<sheet name="Paketleme" sheetId="1" r:id="rId1"/><sheet name="CAK" sheetId="2" r:id="rId2"/>)"
-         R"(</sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         rels + R"(<Relationship Id="rId1" Type=")" + rel + R"(worksheet" Target="worksheets/sheet1.xml"/>)" +
-             R"(<Relationship Id="rId2" Type=")" + rel + R"(worksheet" Target="worksheets/sheet2.xml"/>)" +
-             R"(<Relationship Id="rId3" Type=")" + rel + R"(sharedStrings" Target="sharedStrings.xml"/>)" + "</Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet(packing)},
-        {"xl/worksheets/sheet2.xml", sheet(cutting)},
-        {"xl/sharedStrings.xml", shared_strings(long_text)},
-    };
+    return slip_package(sheet(packing), sheet(cutting), shared_strings(long_text));
 }
 
 }  // namespace crafted_detail

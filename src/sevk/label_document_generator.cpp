@@ -187,6 +187,9 @@ constexpr std::uint64_t max_named_skipped_sheets = 50;
 // Files take whole blocks of the file system; 4 KiB is the usual block.
 std::uint64_t on_disk(std::uint64_t bytes) { return (bytes + 4095) / 4096 * 4096; }
 
+// What labels.json takes once, whatever its records: its brackets and its last block.
+const std::uint64_t labels_json_ends = on_disk(3);
+
 constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
 // The most a run may write, documents and labels.json together: 2 GiB. A real shipment writes a few
@@ -203,6 +206,14 @@ std::uint64_t row_bytes(const LabelRecord& widest, std::uint64_t widest_document
     const std::uint64_t record_bytes =
         pretty_record(widest, nlohmann::json::error_handler_t::replace).value_or(std::string()).size() + 2;
     return packages * document_bytes + labels * record_bytes;
+}
+
+// The message refusing the whole run for one row: `headline`, the workbook, sheet and row (counted
+// from 1), and `detail`.
+std::string row_refusal(const Run& run, std::string_view sheet_name, std::uint64_t row_number,
+                        std::string_view headline, std::string_view detail) {
+    return fmt::format("{}; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\nSatır: {}\nDetay: {}", headline, run.workbook,
+                       platform::message_excerpt(sheet_name), row_number, detail);
 }
 
 // The rows of one sheet: the labels they ask for and the bytes these take. A row asking for more
@@ -223,6 +234,9 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
     }
     for (std::size_t r = 1; r < range.rows.size(); ++r) {
         const auto& row = range.rows[r];
+        const auto refuse = [&](std::string_view headline, std::string_view detail) {
+            return std::unexpected(row_refusal(run, sheet_name, std::uint64_t{range.first_row} + r + 1, headline, detail));
+        };
         const auto text = [&](const std::optional<std::size_t>& column) {
             return platform::trim(label_cell_text(cell_at(row, column)));
         };
@@ -243,12 +257,10 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
         }
         const std::uint64_t labels = std::uint64_t{copies} * packages;
         if (labels > max_labels_per_row) {
-            return std::unexpected(fmt::format(
-                "Bir satır çok fazla barkod etiketi istiyor; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\n"
-                "Satır: {}\nDetay: Miktar {}, paket sayısı {}; bir satırdan en fazla {} etiket çıkabilir.",
-                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
-                platform::message_excerpt(platform::trim(quantity)), platform::message_excerpt(paket),
-                max_labels_per_row));
+            return refuse("Bir satır çok fazla barkod etiketi istiyor",
+                          fmt::format("Miktar {}, paket sayısı {}; bir satırdan en fazla {} etiket çıkabilir.",
+                                      platform::message_excerpt(platform::trim(quantity)),
+                                      platform::message_excerpt(paket), max_labels_per_row));
         }
         // The last package has the widest package text, and so the widest document.
         LabelRecord record{ean, package_text(packages, packages), sn, code, name, stok, run.test};
@@ -262,20 +274,14 @@ std::expected<void, std::string> label_sheet(Run& run, std::string_view sheet_na
                     : fmt::format("Satırın değerlerindeki yer tutucular (__NAME__ gibi) etiket belgesini "
                                   "doldururken {} MiB sınırını aşıyor.",
                                   2 * max_label_document_bytes / mebibyte);
-            return std::unexpected(fmt::format(
-                "Bir satırın barkod etiketi çok büyük; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\nSatır: {}\n"
-                "Detay: {}",
-                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1, detail));
+            return refuse("Bir satırın barkod etiketi çok büyük", detail);
         }
         run.bytes_needed += row_bytes(record, *widest_document, packages, labels);
-        // The last block of labels.json and its brackets come once, whatever the rows.
-        if (const std::uint64_t planned = run.bytes_needed + on_disk(3); planned > max_run_bytes) {
-            return std::unexpected(fmt::format(
-                "Barkod etiketleri diskte çok fazla yer tutacak; hiçbir dosya yazılmadı.\nDosya: {}\nSayfa: {}\n"
-                "Satır: {}\nDetay: Bu satıra kadar etiket belgeleri ve labels.json yaklaşık {} MiB tutuyor; bir "
-                "çalıştırma en fazla {} MiB yazabilir.",
-                run.workbook, platform::message_excerpt(sheet_name), std::uint64_t{range.first_row} + r + 1,
-                (planned + mebibyte - 1) / mebibyte, max_run_bytes / mebibyte));
+        if (const std::uint64_t planned = run.bytes_needed + labels_json_ends; planned > max_run_bytes) {
+            return refuse("Barkod etiketleri diskte çok fazla yer tutacak",
+                          fmt::format("Bu satıra kadar etiket belgeleri ve labels.json yaklaşık {} MiB tutuyor; bir "
+                                      "çalıştırma en fazla {} MiB yazabilir.",
+                                      (planned + mebibyte - 1) / mebibyte, max_run_bytes / mebibyte));
         }
         run.labels_made += labels;
         record.paket.clear();
@@ -444,7 +450,7 @@ std::expected<std::string, std::string> write_barcode_labels(std::string_view se
         if (!range || range->rows.empty()) continue;
         if (auto planned = label_sheet(run, sheets[index], *range); !planned) return std::unexpected(planned.error());
     }
-    if (run.labels_made > 0) run.bytes_needed += on_disk(3);  // the brackets of labels.json, its last block
+    if (run.labels_made > 0) run.bytes_needed += labels_json_ends;
 
     auto entries = read_template_entries();
     if (!entries) return std::unexpected(entries.error());
