@@ -202,9 +202,16 @@ first_frames() {  # first_frames MANAGER THEME PAGE-COLOUR WRONG-SHARE-COLUMN (3
 first_frames none light "#f2f0e9" 4 3
 first_frames none dark "#121214" 3 4
 has_manager() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+manager_runs() {  # true once openbox has taken the screen; otherwise says what became of it
+  wait_for 60 has_manager && return 0
+  if kill -0 "$manager_pid" 2>/dev/null; then echo "openbox runs, but has not taken the screen within 60 s" >&2
+  else echo "openbox has ended" >&2; fi
+  cat "$scratch/openbox.log" >&2
+  return 1
+}
 openbox >"$scratch/openbox.log" 2>&1 &
 manager_pid=$!
-check "openbox runs" wait_for 60 has_manager
+check "openbox runs" manager_runs
 first_frames openbox light "#f2f0e9" 4 3
 first_frames openbox dark "#121214" 3 4
 kill "$manager_pid"; wait "$manager_pid" 2>/dev/null
@@ -237,7 +244,7 @@ app_pid=
 #    and after.
 openbox >"$scratch/openbox.log" 2>&1 &
 manager_pid=$!
-check "openbox runs (a second app-ready)" wait_for 60 has_manager
+check "openbox runs (a second app-ready)" manager_runs
 VARDUNA_TEST_PAGE_SCRIPT='
   const later = (ms) => new Promise((done) => setTimeout(done, ms));
   for (let i = 0; i < 1200 && document.visibilityState !== "hidden"; i++) await later(50);
@@ -286,7 +293,7 @@ placement() {  # placement SCREEN MANAGER EXPECTED-PLACE-WITH-NO-MANAGER
   if [ "$manager" = openbox ]; then
     openbox >"$scratch/openbox.log" 2>&1 &
     manager_pid=$!
-    check "openbox runs ($mode)" wait_for 60 has_manager
+    check "openbox runs ($mode)" manager_runs
   fi
   profile "place-$screen-$manager" '{}'
   "$program" >"$scratch/out.txt" 2>"$scratch/err.txt" &
